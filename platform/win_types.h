@@ -1,0 +1,20 @@
+#pragma once
+// The few kernel types and constants the program's logic is written against.
+
+#include <cstdint>
+
+using BOOL = int;
+using UINT = std::uint32_t;
+using DWORD = std::uint32_t;
+using LONG = std::int32_t;
+using DWORDLONG = std::uint64_t;
+
+constexpr BOOL FALSE = 0;
+constexpr BOOL TRUE = 1;
+constexpr DWORD MAX_PATH = 260;
+
+// Last error of the calling thread, as the kernel functions leave it (an errno value).
+DWORD GetLastError();
+void SetLastError(DWORD errorCode);
+// The system's own words for an error code, for messages shown to the user.
+const char* SystemErrorText(DWORD errorCode);

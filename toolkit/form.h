@@ -1,0 +1,46 @@
+#pragma once
+// TForm: a window of the program. OnCreate fires once after the subclass's constructor body
+// (call FinishCreate at its end); OnActivate fires when the window is activated for the first
+// time; OnCloseQuery asks on every close request and may refuse it. Escape does not close a form.
+
+#include "toolkit/control.h"
+#include "toolkit/tobject.h"
+
+#include <QDialog>
+
+enum TFormBorderStyle { bsDialog, bsToolWindow };
+
+class TForm : public TControl<QDialog> {
+    Q_OBJECT
+    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+
+public:
+    explicit TForm(QWidget* owner = nullptr);
+    QString Caption() const { return windowTitle(); }
+    void SetCaption(const QString& caption) { setWindowTitle(caption); }
+    void SetClientSize(int widthPx, int heightPx);
+    void SetBorderStyle(TFormBorderStyle style);
+    // Centred on the screen when shown.
+    void SetPositionScreenCenter() { centreOnShow_ = true; }
+    int ShowModal();
+    QWidget* ActiveControl() const { return focusWidget(); }
+    // Asks OnCloseQuery; true when the window may close.
+    bool CloseQuery();
+
+signals:
+    void OnCreate(TObject* sender);
+    void OnActivate(TObject* sender);
+    void OnCloseQuery(TObject* sender, bool& canClose);
+
+protected:
+    // Fires OnCreate; the subclass calls it at the end of its constructor body.
+    void FinishCreate();
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    bool centreOnShow_ = false;
+    bool activated_ = false;
+};
