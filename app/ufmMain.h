@@ -1,0 +1,136 @@
+#pragma once
+// The main window: every setting, every result and the message list live in its controls.
+
+#include "platform/win_types.h"
+#include "toolkit/button.h"
+#include "toolkit/check_box.h"
+#include "toolkit/edit.h"
+#include "toolkit/form.h"
+#include "toolkit/gauge.h"
+#include "toolkit/group_box.h"
+#include "toolkit/label.h"
+#include "toolkit/list_box.h"
+#include "toolkit/mask_edit.h"
+#include "toolkit/radio_button.h"
+#include "toolkit/radio_group.h"
+#include "toolkit/speed_button.h"
+#include "toolkit/spin_button.h"
+
+#include <cstdint>
+#include <optional>
+
+class TfmMain : public TForm {
+    Q_OBJECT
+
+public:
+    explicit TfmMain(QWidget* owner);
+    ~TfmMain() override;
+
+    // The controls, owned by the window through their Qt parents.
+    TButton* cOk;
+    TMaskEdit* cTestMbs;
+    TLabel* Label3;
+    TLabel* lChunksize;
+    TMaskEdit* cChunkSize;
+    TRadioGroup* cPath;
+    TGroupBox* cTestResultBox;
+    TLabel* Label2;
+    TLabel* Label4;
+    TEdit* cWrites;
+    TEdit* cReads;
+    TEdit* cRandom;
+    TLabel* Label6;
+    TLabel* Label7;
+    TGroupBox* cCacheGroup;
+    TRadioButton* cCacheDisabled;
+    TRadioButton* cCacheEnabled;
+    TCheckBox* cFlushCache;
+    TCheckBox* cOptCache;
+    TRadioButton* cCacheAsTemp;
+    TListBox* cMsg;
+    TSpeedButton* cInfo;
+    TCGauge* cGauge;
+    TCSpinButton* cSpinFileSize;
+    TCSpinButton* cSpinBlockSize;
+    TLabel* lTestFileSize;
+    TSpeedButton* cRandomReadWrite;
+    TLabel* Label1;
+
+    // Directory of the test file, with or without a closing separator.
+    char TestPath[MAX_PATH] = {};
+
+    // The window's own events.
+    void FormCreate(TObject* sender);
+    void FormActivate(TObject* sender);
+    void FormCloseQuery(TObject* sender, bool& canClose);
+
+    // The run: Run/Abort button, the settings around it and the three timed phases.
+    void cOkClick(TObject* sender);
+    void EnableSettings(bool enabled);
+    std::int32_t WriteTest(const char* fileName, char* buffer, std::int32_t blockSizeBytes,
+                           std::int32_t testSizeKB);
+    std::int32_t ReadTest(const char* fileName, char* buffer, std::int32_t blockSizeBytes,
+                          std::int32_t testSizeKB);
+    std::int32_t RandomTest(const char* fileName, char* buffer, std::int32_t blockSizeBytes,
+                            std::int32_t testSizeKB);
+
+    // Test size settings.
+    void SetDefaultSizes();
+    void TestMBsWarning();
+    void lTestFileSizeClick(TObject* sender);
+    void lChunksizeClick(TObject* sender);
+    void cSpinFileSizeUpClick(TObject* sender);
+    void cSpinFileSizeDownClick(TObject* sender);
+    void cSpinBlockSizeUpClick(TObject* sender);
+    void cSpinBlockSizeDownClick(TObject* sender);
+
+    // Cache and random-mode options.
+    void cCacheDisabledClick(TObject* sender);
+    void cCacheEnabledClick(TObject* sender);
+    void cCacheAsTempClick(TObject* sender);
+    void cRandomReadWriteClick(TObject* sender);
+
+    // Test file location.
+    void cPathClick(TObject* sender);
+
+    // About window.
+    void cInfoClick(TObject* sender);
+
+    // Appends a line to the message list and keeps the newest four in view.
+    void AddMessage(const QString& line);
+
+private:
+    struct RunSizes {
+        std::int32_t testSizeKB;
+        std::int32_t blockSizeKB;
+    };
+    using PhaseTest = std::int32_t (TfmMain::*)(const char*, char*, std::int32_t, std::int32_t);
+    using ResultLine = QString (*)(std::uint32_t elapsedMs, std::int32_t testSizeKB);
+    enum class Transfer { Write, Read };
+
+    void LoadFormDescription();
+    void BindEvents();
+
+    void StartRun();
+    std::optional<RunSizes> TakeRunSizes();
+    void RunWithBuffers(const RunSizes& sizes);
+    bool RunTimedPhases(const char* fileName, char* buffer, const RunSizes& sizes);
+    bool TimePhase(TEdit* field, PhaseTest test, ResultLine resultLine, bool pumpFirst,
+                   const char* fileName, char* buffer, const RunSizes& sizes);
+    void LayGaugeOver(TEdit* field);
+    void ShowIdle();
+
+    std::int32_t SequentialTest(Transfer transfer, const char* fileName, char* buffer,
+                                std::int32_t blockSizeBytes, std::int32_t testSizeKB);
+    DWORD CacheFlags(DWORD accessHint) const;
+    void ReportFailure(const QString& text);
+    std::int32_t ReportTransferError(TEdit* field, const QString& line);
+    std::int32_t EndAborted(TEdit* field, std::int32_t blockSizeKB, std::int32_t index,
+                            DWORD startTick);
+
+    bool SetTestPath(const QString& directory);
+    bool BrowseForTestFolder();
+};
+
+// The one main window.
+extern TfmMain* fmMain;
