@@ -2,16 +2,19 @@
 #include "platform/win_types.h"
 
 #include <cstring>
-#include <string>
 
 namespace {
 thread_local DWORD lastError = 0;
 thread_local char errorText[256];
 } // namespace
 
-DWORD GetLastError() { return lastError; }
+DWORD GetLastError() {
+    return lastError;
+}
 
-void SetLastError(DWORD errorCode) { lastError = errorCode; }
+void SetLastError(DWORD errorCode) {
+    lastError = errorCode;
+}
 
 const char* SystemErrorText(DWORD errorCode) {
     // The GNU strerror_r may return a static string instead of filling the buffer; either way the
