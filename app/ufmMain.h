@@ -122,9 +122,9 @@ private:
 
     std::int32_t SequentialTest(Transfer transfer, const char* fileName, char* buffer,
                                 std::int32_t blockSizeBytes, std::int32_t testSizeKB);
-    DWORD CacheFlags(DWORD accessHint) const;
+    DWORD OpenFlags(DWORD accessHint) const;
     void ReportFailure(const QString& text);
-    std::int32_t ReportTransferError(TEdit* field, const QString& line);
+    std::int32_t ReportTransferError(TEdit* field, const QString& line, DWORD error);
     std::int32_t EndAborted(TEdit* field, std::int32_t blockSizeKB, std::int32_t index,
                             DWORD startTick);
 

@@ -1,0 +1,49 @@
+// The main window's life cycle: construction, creation, activation, close requests, and the
+// message list.
+#include "app/ufmMain.h"
+
+#include "engine/run_state.h"
+#include "platform/system_api.h"
+
+TfmMain* fmMain = nullptr;
+
+TfmMain::TfmMain(QWidget* owner) : TForm(owner) {
+    fmMain = this;
+    LoadFormDescription();
+    BindEvents();
+    // Constructor body: the test path and the default sizes, before OnCreate.
+    cPathClick(this);
+    SetDefaultSizes();
+    FinishCreate();
+}
+
+TfmMain::~TfmMain() {
+    if (fmMain == this) fmMain = nullptr;
+}
+
+void TfmMain::FormCreate(TObject* sender) {
+    SetPriorityClass(GetCurrentProcess(), HIGH_PRIORITY_CLASS);
+    cCacheDisabled->SetChecked(true);
+    cFlushCache->SetChecked(false);
+    cOptCache->SetChecked(false);
+    cFlushCache->SetEnabled(false);
+    cOptCache->SetEnabled(false);
+    cPath->SetHint(QString::fromLocal8Bit(TestPath));
+    cRandomReadWrite->SetDown(true);
+    cRandomReadWriteClick(sender);
+}
+
+void TfmMain::FormActivate(TObject*) {
+    cTestMbs->SetFocus();
+}
+
+void TfmMain::FormCloseQuery(TObject*, bool& canClose) {
+    canClose = !Running;
+    if (Running) Running = false;
+}
+
+void TfmMain::AddMessage(const QString& line) {
+    cMsg->Items.Add(line);
+    cMsg->SetTopIndex(cMsg->Items.Count() - 4);
+    cMsg->Update();
+}

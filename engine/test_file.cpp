@@ -1,0 +1,11 @@
+#include "engine/test_file.h"
+
+TestFile::TestFile(const char* directory) : name_(std::make_unique<char[]>(MAX_PATH + 1)) {
+    GetTempFileNameA(directory, "VRN", 0, name_.get());
+}
+
+void TestFile::Delete() {
+    if (name_[0] == '\0') return;
+    DeleteFileA(name_.get());
+    name_[0] = '\0';
+}

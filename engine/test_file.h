@@ -1,0 +1,23 @@
+#pragma once
+// The run's test file: a new, empty file with a unique VRN name in the test directory, deleted
+// when the run ends, on every path.
+
+#include "platform/file_api.h"
+
+#include <memory>
+
+class TestFile {
+public:
+    // Has the system create the file; when it cannot, the name stays empty and the write phase
+    // reports that it could not create it.
+    explicit TestFile(const char* directory);
+    ~TestFile() { Delete(); }
+    TestFile(const TestFile&) = delete;
+    TestFile& operator=(const TestFile&) = delete;
+
+    const char* Name() const { return name_.get(); }
+    void Delete();
+
+private:
+    std::unique_ptr<char[]> name_;
+};

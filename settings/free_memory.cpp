@@ -1,0 +1,14 @@
+#include "settings/free_memory.h"
+
+#include "platform/system_api.h"
+
+std::uint64_t FreeMemoryMB() {
+    MEMORYSTATUSEX status;
+    status.dwLength = sizeof(status);
+    if (!GlobalMemoryStatusEx(&status)) return kFallbackFreeMemoryMB;
+    return status.ullAvailPhys / 1048576u;
+}
+
+std::int32_t FreeMemoryMB32() {
+    return static_cast<std::int32_t>(FreeMemoryMB());
+}
