@@ -1,0 +1,206 @@
+// The folder browser, driven from inside its own modal loop.
+#include "scratch_dir.h"
+
+#include "platform/shell_api.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+struct IdListFree {
+    void operator()(ITEMIDLIST* idList) const { CoTaskMemFree(idList); }
+};
+using UniqueIdList = std::unique_ptr<ITEMIDLIST, IdListFree>;
+
+// Waits, through the event loop rather than by sleeping, for the folder browser to be up, then
+// hands it to the step. Gives up once the browser call has returned.
+class BrowserDriver {
+public:
+    explicit BrowserDriver(std::function<void(QFileDialog&)> step) : step_(std::move(step)) {
+        QTimer::singleShot(0, [this] { Poll(); });
+    }
+    ~BrowserDriver() { *alive_ = false; }
+    bool ran() const { return ran_; }
+
+private:
+    void Poll() {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog != nullptr && dialog->isVisible() &&
+            dialog->objectName() == QLatin1String("folderBrowser")) {
+            ran_ = true;
+            step_(*dialog);
+            return;
+        }
+        std::shared_ptr<bool> alive = alive_;
+        QTimer::singleShot(10, [this, alive] {
+            if (*alive) Poll();
+        });
+    }
+
+    std::function<void(QFileDialog&)> step_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    bool ran_ = false;
+};
+
+std::string PathOf(ITEMIDLIST* idList, BOOL* fits = nullptr) {
+    char path[MAX_PATH];
+    std::memset(path, 'j', sizeof path);
+    const BOOL result = SHGetPathFromIDListA(idList, path);
+    if (fits != nullptr) *fits = result;
+    return path;
+}
+
+// QFileDialog hides its accept(); through QDialog it still runs the file dialog's own checks.
+void Accept(QDialog& dialog) {
+    dialog.accept();
+}
+
+std::string Local(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+TEST(PlatformFolderBrowser, AcceptedDirectoryIsReturnedWithItsName) {
+    ScratchDir dir;
+    const std::string picked = dir.file("picked");
+    ASSERT_EQ(mkdir(picked.c_str(), 0700), 0);
+    QWidget owner;
+    owner.show();
+
+    struct {
+        QString title, objectName;
+        QWidget* parent = nullptr;
+        bool modal = false;
+        QFileDialog::FileMode fileMode = QFileDialog::AnyFile;
+        QFileDialog::Options options;
+    } seen;
+    BrowserDriver driver([&](QFileDialog& dialog) {
+        seen = {dialog.windowTitle(), dialog.objectName(), dialog.parentWidget(),
+                dialog.isModal(),     dialog.fileMode(),   dialog.options()};
+        dialog.setDirectory(QString::fromStdString(picked));
+        Accept(dialog);
+    });
+
+    char displayName[MAX_PATH] = "junk";
+    BROWSEINFOA browseInfo;
+    browseInfo.hwndOwner = &owner;
+    browseInfo.lpszTitle = "Folder for the test file";
+    browseInfo.pszDisplayName = displayName;
+    browseInfo.ulFlags = BIF_RETURNONLYFSDIRS;
+    const UniqueIdList idList(SHBrowseForFolderA(&browseInfo));
+
+    ASSERT_TRUE(driver.ran());
+    ASSERT_NE(idList, nullptr);
+    BOOL fits = FALSE;
+    EXPECT_EQ(PathOf(idList.get(), &fits), picked);
+    EXPECT_TRUE(fits);
+    EXPECT_STREQ(displayName, "picked");
+
+    EXPECT_EQ(seen.title.toStdString(), "Folder for the test file");
+    EXPECT_EQ(seen.objectName.toStdString(), "folderBrowser");
+    EXPECT_EQ(seen.parent, &owner);
+    EXPECT_TRUE(seen.modal);
+    EXPECT_EQ(seen.fileMode, QFileDialog::Directory);
+    EXPECT_TRUE(seen.options.testFlag(QFileDialog::ShowDirsOnly));
+    EXPECT_TRUE(seen.options.testFlag(QFileDialog::DontUseNativeDialog));
+}
+
+TEST(PlatformFolderBrowser, FolderSelectedByNameIsReturned) {
+    ScratchDir dir;
+    ASSERT_EQ(mkdir(dir.file("first").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(dir.file("second").c_str(), 0700), 0);
+    BrowserDriver driver([&](QFileDialog& dialog) {
+        dialog.setDirectory(QString::fromStdString(dir.path()));
+        dialog.selectFile(QStringLiteral("second"));
+        Accept(dialog);
+    });
+    BROWSEINFOA browseInfo;
+    const UniqueIdList idList(SHBrowseForFolderA(&browseInfo));
+    ASSERT_TRUE(driver.ran());
+    ASSERT_NE(idList, nullptr);
+    EXPECT_EQ(PathOf(idList.get()), dir.file("second"));
+}
+
+TEST(PlatformFolderBrowser, CancelReturnsNothing) {
+    BrowserDriver driver([](QFileDialog& dialog) { dialog.reject(); });
+    BROWSEINFOA browseInfo;
+    browseInfo.lpszTitle = "Folder for the test file";
+    const UniqueIdList idList(SHBrowseForFolderA(&browseInfo));
+    EXPECT_TRUE(driver.ran());
+    EXPECT_EQ(idList, nullptr);
+}
+
+TEST(PlatformFolderBrowser, StartsInTheRootFolderItIsGiven) {
+    ScratchDir dir;
+    ASSERT_EQ(mkdir(dir.file("root").c_str(), 0700), 0);
+    // Picked by name from its parent, so the dialog's memory of where it was is not the root.
+    BrowserDriver pickRoot([&](QFileDialog& dialog) {
+        dialog.setDirectory(QString::fromStdString(dir.path()));
+        dialog.selectFile(QStringLiteral("root"));
+        Accept(dialog);
+    });
+    BROWSEINFOA first;
+    const UniqueIdList root(SHBrowseForFolderA(&first));
+    ASSERT_NE(root, nullptr);
+
+    std::string startedIn;
+    BrowserDriver acceptAtStart([&](QFileDialog& dialog) {
+        startedIn = Local(dialog.directory().absolutePath());
+        Accept(dialog);
+    });
+    BROWSEINFOA second;
+    second.pidlRoot = root.get();
+    const UniqueIdList picked(SHBrowseForFolderA(&second));
+    ASSERT_TRUE(acceptAtStart.ran());
+    EXPECT_EQ(startedIn, dir.file("root"));
+    ASSERT_NE(picked, nullptr);
+    EXPECT_EQ(PathOf(picked.get()), dir.file("root"));
+}
+
+class PathLengths : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(PathLengths, PathIsGivenOnlyWhenItFitsMaxPath) {
+    const std::size_t lengthChars = GetParam();
+    ScratchDir dir;
+    const std::string deep = dir.NestedDirectory(lengthChars);
+    BrowserDriver driver([&](QFileDialog& dialog) {
+        dialog.setDirectory(QString::fromStdString(deep));
+        Accept(dialog);
+    });
+    BROWSEINFOA browseInfo;
+    const UniqueIdList idList(SHBrowseForFolderA(&browseInfo));
+    ASSERT_NE(idList, nullptr);
+
+    BOOL fits = TRUE;
+    const std::string path = PathOf(idList.get(), &fits);
+    if (lengthChars < MAX_PATH) {
+        EXPECT_TRUE(fits);
+        EXPECT_EQ(path, deep);
+    } else {
+        EXPECT_FALSE(fits);
+        EXPECT_EQ(path, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Platform, PathLengths,
+                         testing::Values(std::size_t{MAX_PATH - 1}, std::size_t{MAX_PATH},
+                                         std::size_t{400}));
+
+TEST(PlatformFolderBrowser, NoListGivesNoPath) {
+    BOOL fits = TRUE;
+    EXPECT_EQ(PathOf(nullptr, &fits), "");
+    EXPECT_FALSE(fits);
+    CoTaskMemFree(nullptr); // harmless, as callers free unconditionally
+}
+
+} // namespace
