@@ -39,14 +39,15 @@ DWORD SetFilePointer(HANDLE file, LONG distanceToMove, LONG* distanceToMoveHigh,
             static_cast<std::int64_t>(high << 32 | static_cast<std::uint32_t>(distanceToMove));
     }
 
-    const off_t before = lseek(file->fd, 0, SEEK_CUR);
+    // Only a caller without a high part can be refused after the move, and needs it undone.
+    const off_t before = distanceToMoveHigh == nullptr ? lseek(file->fd, 0, SEEK_CUR) : 0;
     if (before < 0) return Fail(errno);
     const off_t position = lseek(file->fd, static_cast<off_t>(distance), whence);
     if (position < 0) return Fail(errno);
 
     const auto newPosition = static_cast<std::uint64_t>(position);
     if (distanceToMoveHigh == nullptr) {
-        // A caller without a high part could not tell where it is, so the move is undone.
+        // Such a caller could not tell where it is.
         if (newPosition > UINT32_MAX) {
             lseek(file->fd, before, SEEK_SET);
             return Fail(EOVERFLOW);
