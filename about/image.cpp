@@ -1,0 +1,6 @@
+#include "about/image.h"
+
+TImage::TImage(QWidget* parent) : TControl<QLabel>(parent) {
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setFocusPolicy(Qt::NoFocus);
+}

@@ -1,0 +1,72 @@
+#pragma once
+// Helpers of the about window's tests: waiting for events, clicks and keys sent to a widget,
+// acting on a modal window from inside its own event loop, and a stand-in browser.
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QKeyEvent>
+#include <QList>
+#include <QMouseEvent>
+#include <QObject>
+#include <QTimer>
+#include <QUrl>
+#include <QWidget>
+#include <functional>
+
+// Handles events until done() holds; false if it still does not after timeoutMs.
+inline bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000) {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
+}
+
+inline bool ShowActive(QWidget& window) {
+    window.show();
+    window.activateWindow();
+    return WaitFor([&] { return window.isActiveWindow(); });
+}
+
+// A left click in the middle of the widget, as press and release.
+inline void Click(QWidget* widget) {
+    const QPointF local = QRectF(widget->rect()).center();
+    const QPointF global = widget->mapToGlobal(local);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &release);
+}
+
+inline void PressKey(QWidget* widget, Qt::Key key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &release);
+}
+
+// Runs action once on the first modal window that shows up and is active, from a timer that
+// keeps firing inside the modal window's own event loop. The timer belongs to `owner`.
+inline void WhenModalShows(QObject* owner, std::function<void(QWidget*)> action) {
+    auto* timer = new QTimer(owner);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, action] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || QApplication::activeWindow() != modal) return;
+        timer->stop();
+        action(modal);
+    });
+    timer->start(10);
+}
+
+// Stands in for the desktop's browser: records the addresses it is asked to open.
+class LinkRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl& url) { opened.append(url); }
+};

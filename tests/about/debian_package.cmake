@@ -1,0 +1,52 @@
+# Builds the Debian package with CPack and reads its control data and contents back.
+# Run by ctest (packaging/CMakeLists.txt): -DBUILD_DIR -DOUTPUT -DVERSION.
+
+cmake_minimum_required(VERSION 3.25)
+
+function(run out_var)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE out
+        ERROR_VARIABLE err)
+    if(NOT result EQUAL 0)
+        string(REPLACE ";" " " command "${ARGN}")
+        message(FATAL_ERROR "debian_package: '${command}' failed (${result}):\n${out}\n${err}")
+    endif()
+    set(${out_var} "${out}" PARENT_SCOPE)
+endfunction()
+
+function(expect_field control field pattern)
+    if(NOT control MATCHES "(^|\n)${field}: ${pattern}")
+        message(FATAL_ERROR "debian_package: ${field} is not '${pattern}' in:\n${control}")
+    endif()
+endfunction()
+
+find_program(DPKG_DEB dpkg-deb)
+find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(NOT DPKG_DEB OR NOT DPKG_SHLIBDEPS)
+    message(FATAL_ERROR "debian_package: needs dpkg-deb and dpkg-shlibdeps (package dpkg-dev)")
+endif()
+
+file(REMOVE_RECURSE ${OUTPUT})
+run(ignored ${CMAKE_COMMAND} --build ${BUILD_DIR} --target varnel)
+run(ignored ${CMAKE_CPACK_COMMAND} --config ${BUILD_DIR}/CPackConfig.cmake -G DEB -B ${OUTPUT})
+file(GLOB packages ${OUTPUT}/*.deb)
+list(LENGTH packages count)
+if(NOT count EQUAL 1)
+    message(FATAL_ERROR "debian_package: expected one package in ${OUTPUT}, found ${count}")
+endif()
+
+run(control ${DPKG_DEB} --field ${packages})
+string(REPLACE "." "\\." version_pattern "${VERSION}")
+expect_field("${control}" Package "varnel\n")
+expect_field("${control}" Version "${version_pattern}\n")
+expect_field("${control}" Maintainer "Varnel developers <dev@varnel\\.example\\.org>\n")
+expect_field("${control}" Depends "[^\n]*libqt6widgets6")
+
+run(contents ${DPKG_DEB} --contents ${packages})
+foreach(path "./usr/bin/varnel" "./usr/share/applications/varnel.desktop"
+        "./usr/share/icons/hicolor/48x48/apps/varnel.png")
+    string(FIND "${contents}" "${path}" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "debian_package: ${path} missing from the package:\n${contents}")
+    endif()
+endforeach()
+message(STATUS "debian_package: ${packages}")
