@@ -39,6 +39,11 @@ QFont WindowFont(int pixelSize) {
     return font;
 }
 
+QColor Halfway(const QColor& from, const QColor& to) {
+    return QColor((from.red() + to.red()) / 2, (from.green() + to.green()) / 2,
+                  (from.blue() + to.blue()) / 2);
+}
+
 TLabel* MakeLabel(QWidget* parent, const char* name, int left, int top, const QString& caption) {
     auto* label = new TLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
@@ -110,6 +115,10 @@ TfmAbout::TfmAbout(QWidget* owner) : TForm(owner) {
     Memo1->SetBounds(48, 136, 345, 121);
     Memo1->SetBorder(false);
     Memo1->SetColor(clWindow());
+    // Greyed as a disabled control's text is, yet dark enough to read.
+    QPalette memoColours = Memo1->palette();
+    memoColours.setColor(QPalette::Disabled, QPalette::Text, Halfway(clWindowText(), clWindow()));
+    Memo1->setPalette(memoColours);
     Memo1->SetLines(AboutText());
     Memo1->SetAlignment(Qt::AlignHCenter);
     Memo1->setReadOnly(true);

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Takes the screenshots in docs/screenshots/ from the real program under a virtual X server:
+# the main window as it starts, and the about window opened by a click on "info".
+#   scripts/screenshots.sh [path/to/varnel]
+# Without an argument it uses build/default/varnel, building it first if needed. Installs Xvfb,
+# xauth, xdotool and ImageMagick with apt-get when they are missing.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+out="${root}/docs/screenshots"
+
+need=()
+command -v Xvfb >/dev/null || need+=(xvfb)
+command -v xauth >/dev/null || need+=(xauth)
+command -v xdotool >/dev/null || need+=(xdotool)
+command -v import >/dev/null || need+=(imagemagick)
+if ((${#need[@]})); then
+    sudo=""
+    [[ $(id -u) -eq 0 ]] || sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${need[@]}"
+fi
+
+program="${1:-${root}/build/default/varnel}"
+if [[ $# -eq 0 ]]; then
+    (cd "${root}" && cmake --preset default >/dev/null && cmake --build --preset default --target varnel >/dev/null)
+fi
+[[ -x "${program}" ]] || { echo "screenshots: no program at ${program}" >&2; exit 1; }
+
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "${pid}" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "${work}"
+}
+trap cleanup EXIT
+
+# A display of our own: Xvfb picks a free number and writes it to descriptor 3 once it is ready.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"${work}/display" \
+    >"${work}/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 200); do
+    [[ -s "${work}/display" ]] && break
+    sleep 0.1
+done
+number="$(head -n 1 "${work}/display")"
+[[ -n "${number}" ]] || { echo "screenshots: Xvfb did not start" >&2; cat "${work}/xvfb.log" >&2; exit 1; }
+export DISPLAY=":${number}"
+unset WAYLAND_DISPLAY
+
+# Waits for a visible window whose title matches; prints its id.
+window_named() {
+    local pattern="$1" id=""
+    for _ in $(seq 100); do
+        id="$(xdotool search --onlyvisible --name "${pattern}" 2>/dev/null | head -n 1 || true)"
+        [[ -n "${id}" ]] && { echo "${id}"; return 0; }
+        sleep 0.1
+    done
+    echo "screenshots: no window '${pattern}'" >&2
+    return 1
+}
+
+# Same picture, same bytes: no time stamps in the PNG.
+shoot() {
+    import -window "$1" -strip -define png:exclude-chunks=date,time "$2"
+    echo "screenshots: wrote $2"
+}
+
+# Anything the program keeps goes to the scratch folder; the test folder shown is the usual one
+# (no run is started, so nothing is written there).
+mkdir -p "${out}" "${work}/home"
+HOME="${work}/home" TMPDIR=/tmp QT_QPA_PLATFORM=xcb "${program}" \
+    >"${work}/varnel.log" 2>&1 &
+pids+=($!)
+
+main="$(window_named '^Varnel v')"
+# Let the first paint settle before taking the picture.
+sleep 1
+shoot "${main}" "${out}/main-window.png"
+
+# "info" sits at the top-left corner of the window, 25 x 17.
+xdotool mousemove --window "${main}" 12 8 click 1
+about="$(window_named '^About Varnel$')"
+sleep 1
+shoot "${about}" "${out}/about-window.png"
