@@ -3,7 +3,9 @@
 
 #include "platform/win_types.h"
 
+#include <functional>
 #include <memory>
+#include <string>
 
 struct FileObject; // an open file: descriptor plus what it was opened with
 using HANDLE = FileObject*;
@@ -16,10 +18,10 @@ constexpr DWORD GENERIC_WRITE = 0x40000000u;
 constexpr DWORD CREATE_ALWAYS = 2;
 constexpr DWORD OPEN_EXISTING = 3;
 // Flags and attributes: cache control.
-constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x00000080u;    // cached, no hint
-constexpr DWORD FILE_ATTRIBUTE_TEMPORARY = 0x00000100u; // cached, no hint
-constexpr DWORD FILE_FLAG_NO_BUFFERING = 0x20000000u;   // direct I/O (O_DIRECT)
-constexpr DWORD FILE_FLAG_RANDOM_ACCESS = 0x10000000u;  // POSIX_FADV_RANDOM
+constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x00000080u;     // cached, no hint
+constexpr DWORD FILE_ATTRIBUTE_TEMPORARY = 0x00000100u;  // cached, no hint
+constexpr DWORD FILE_FLAG_NO_BUFFERING = 0x20000000u;    // direct I/O (O_DIRECT)
+constexpr DWORD FILE_FLAG_RANDOM_ACCESS = 0x10000000u;   // POSIX_FADV_RANDOM
 constexpr DWORD FILE_FLAG_SEQUENTIAL_SCAN = 0x08000000u; // POSIX_FADV_SEQUENTIAL
 // Move methods.
 constexpr DWORD FILE_BEGIN = 0;
@@ -31,8 +33,8 @@ constexpr DWORD INVALID_SET_FILE_POINTER = 0xFFFFFFFFu;
 // follows a symbolic link in the last path component; the descriptor is not inherited.
 // Returns INVALID_HANDLE_VALUE on failure, with the reason in GetLastError().
 HANDLE CreateFileA(const char* fileName, DWORD desiredAccess, DWORD shareMode,
-                   void* securityAttributes, DWORD creationDisposition,
-                   DWORD flagsAndAttributes, HANDLE templateFile);
+                   void* securityAttributes, DWORD creationDisposition, DWORD flagsAndAttributes,
+                   HANDLE templateFile);
 
 // Moves the whole count or fails; a partial transfer is continued until done or an error.
 // A write that cannot complete (a full disk) fails. A read stops early only at end of file,
@@ -43,8 +45,7 @@ BOOL ReadFile(HANDLE file, void* buffer, DWORD bytesToRead, DWORD* bytesRead, vo
 
 // Positions past 2 GiB take the high part. Returns the low part of the new position, or
 // INVALID_SET_FILE_POINTER on failure (then the error is set).
-DWORD SetFilePointer(HANDLE file, LONG distanceToMove, LONG* distanceToMoveHigh,
-                     DWORD moveMethod);
+DWORD SetFilePointer(HANDLE file, LONG distanceToMove, LONG* distanceToMoveHigh, DWORD moveMethod);
 BOOL FlushFileBuffers(HANDLE file);
 BOOL CloseHandle(HANDLE object);
 BOOL DeleteFileA(const char* fileName);
@@ -68,6 +69,17 @@ struct FileOpenInfo {
     bool readable = false;
 };
 FileOpenInfo GetFileOpenInfo(HANDLE file);
+
+// What the file functions did to a file, for tests that check a mode was really applied: each
+// successful open with what it applied, and each successful flush.
+struct FileEvent {
+    enum class Kind { Opened, Flushed };
+    Kind kind;
+    std::string fileName;
+    FileOpenInfo info;
+};
+// A process-wide test seam; an empty function stops the reports.
+void SetFileEventObserverForTesting(std::function<void(const FileEvent&)> observer);
 
 // Closes the handle when it goes out of scope.
 struct HandleCloser {

@@ -7,7 +7,11 @@
 struct FileObject {
     int fd = -1;
     FileOpenInfo info;
+    std::string fileName;
 };
+
+// Tells the test observer, if one is set.
+void ReportFileEvent(FileEvent::Kind kind, const FileObject& file);
 
 // True when the handle can be used for I/O; otherwise sets EBADF.
 bool IsUsableHandle(HANDLE file);

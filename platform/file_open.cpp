@@ -96,7 +96,9 @@ HANDLE CreateFileA(const char* fileName, DWORD desiredAccess, DWORD shareMode,
     // The hint is advice only; a file system that will not take it still opens.
     if (hint != 0 && posix_fadvise(fd.get(), 0, 0, hint) == 0) info.accessHint = hint;
 
-    return new FileObject{fd.release(), info};
+    auto* file = new FileObject{fd.release(), info, fileName};
+    ReportFileEvent(FileEvent::Kind::Opened, *file);
+    return file;
 }
 
 FileOpenInfo GetFileOpenInfo(HANDLE file) {

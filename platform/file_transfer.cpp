@@ -57,5 +57,6 @@ BOOL ReadFile(HANDLE file, void* buffer, DWORD bytesToRead, DWORD* bytesRead, vo
 BOOL FlushFileBuffers(HANDLE file) {
     if (!IsUsableHandle(file)) return FALSE;
     if (fsync(file->fd) != 0) return Fail(errno);
+    ReportFileEvent(FileEvent::Kind::Flushed, *file);
     return TRUE;
 }
