@@ -1,9 +1,11 @@
 // The main window's form description: every control with its starting properties. No event is
 // bound yet while it loads, so nothing fires.
+#include "about/resources_init.h"
 #include "app/ufmMain.h"
 #include "toolkit/colors.h"
 
 #include <QFont>
+#include <QIcon>
 
 namespace {
 
@@ -76,6 +78,11 @@ void TfmMain::LoadFormDescription() {
     SetClientSize(312, 358);
     SetBorderStyle(bsDialog);
     SetPositionScreenCenter();
+    InitVarnelResources();
+    QIcon icon;
+    icon.addFile(kWindowIcon32, QSize(32, 32));
+    icon.addFile(kWindowIcon16, QSize(16, 16));
+    setWindowIcon(icon);
     QFont tahoma("Tahoma");
     tahoma.setPixelSize(kTextHeightPx);
     setFont(tahoma);
