@@ -113,6 +113,7 @@ private:
 
     void StartRun();
     std::optional<RunSizes> TakeRunSizes();
+    bool TestDirectoryCanHold(const RunSizes& sizes);
     void RunWithBuffers(const RunSizes& sizes);
     bool RunTimedPhases(const char* fileName, char* buffer, const RunSizes& sizes);
     bool TimePhase(TEdit* field, PhaseTest test, ResultLine resultLine, bool pumpFirst,
@@ -123,13 +124,16 @@ private:
     std::int32_t SequentialTest(Transfer transfer, const char* fileName, char* buffer,
                                 std::int32_t blockSizeBytes, std::int32_t testSizeKB);
     DWORD OpenFlags(DWORD accessHint) const;
-    void ReportFailure(const QString& text);
+    void ReportFailure(const QString& text, DWORD error);
     std::int32_t ReportTransferError(TEdit* field, const QString& line, DWORD error);
     std::int32_t EndAborted(TEdit* field, std::int32_t blockSizeKB, std::int32_t index,
                             DWORD startTick);
 
     bool SetTestPath(const QString& directory);
     bool BrowseForTestFolder();
+
+    // Why the system could not create this run's test file, for the write phase's report.
+    DWORD testFileError_ = 0;
 };
 
 // The one main window.

@@ -10,8 +10,7 @@ DWORD TfmMain::OpenFlags(DWORD accessHint) const {
                       accessHint);
 }
 
-void TfmMain::ReportFailure(const QString& text) {
-    const DWORD error = GetLastError();
+void TfmMain::ReportFailure(const QString& text, DWORD error) {
     Application->MessageBox(text, Application->Title(), MB_OK,
                             QString::fromLocal8Bit(SystemErrorText(error)));
 }

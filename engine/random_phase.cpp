@@ -48,7 +48,7 @@ std::int32_t TfmMain::RandomTest(const char* fileName, char* buffer, std::int32_
     UniqueHandle file(CreateFileA(fileName, readWrite ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
                                   0, nullptr, OPEN_EXISTING, flags, nullptr));
     if (!file) {
-        ReportFailure("File not opened...");
+        ReportFailure("File not opened...", GetLastError());
         return 0;
     }
     for (std::int32_t i = 0; i < operationCount; ++i) {

@@ -40,7 +40,8 @@ void TfmMain::StartRun() {
     Running = true;
     cOk->SetCaption("Abort");
     EnableSettings(false);
-    if (const std::optional<RunSizes> sizes = TakeRunSizes()) RunWithBuffers(*sizes);
+    if (const std::optional<RunSizes> sizes = TakeRunSizes(); sizes && TestDirectoryCanHold(*sizes))
+        RunWithBuffers(*sizes);
     ShowIdle();
 }
 
@@ -99,6 +100,7 @@ void TfmMain::RunWithBuffers(const RunSizes& sizes) {
     }
     FillRandomBuffer(buffer.get(), static_cast<std::uint32_t>(blockSizeBytes));
     TestFile testFile(TestPath);
+    testFileError_ = testFile.CreationError();
 
     if (RunTimedPhases(testFile.Name(), buffer.get(), sizes)) {
         AddMessage("Done!");

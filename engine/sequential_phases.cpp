@@ -30,7 +30,9 @@ std::int32_t TfmMain::SequentialTest(Transfer transfer, const char* fileName, ch
     UniqueHandle file(CreateFileA(fileName, writing ? GENERIC_WRITE : GENERIC_READ, 0, nullptr,
                                   writing ? CREATE_ALWAYS : OPEN_EXISTING, flags, nullptr));
     if (!file) {
-        ReportFailure(writing ? "File not created..." : "File not opened...");
+        // A file the system could not create has no name; its creation's reason is the one.
+        const DWORD error = fileName[0] == '\0' ? testFileError_ : GetLastError();
+        ReportFailure(writing ? "File not created..." : "File not opened...", error);
         return 0;
     }
     for (std::int32_t i = 0; i < blockCount; ++i) {

@@ -1,7 +1,7 @@
 #include "engine/test_file.h"
 
 TestFile::TestFile(const char* directory) : name_(std::make_unique<char[]>(MAX_PATH + 1)) {
-    GetTempFileNameA(directory, "VRN", 0, name_.get());
+    if (GetTempFileNameA(directory, "VRN", 0, name_.get()) == 0) creationError_ = GetLastError();
 }
 
 void TestFile::Delete() {

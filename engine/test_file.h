@@ -16,8 +16,11 @@ public:
     TestFile& operator=(const TestFile&) = delete;
 
     const char* Name() const { return name_.get(); }
+    // The system's reason when the file could not be created, 0 when it was.
+    DWORD CreationError() const { return creationError_; }
     void Delete();
 
 private:
     std::unique_ptr<char[]> name_;
+    DWORD creationError_ = 0;
 };
