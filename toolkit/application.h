@@ -27,8 +27,7 @@ public:
     QString Title() const { return title_; }
     void SetTitle(const QString& title);
 
-    template <class FormClass>
-    void CreateForm(FormClass*& reference) {
+    template <class FormClass> void CreateForm(FormClass*& reference) {
         auto form = std::make_unique<FormClass>(nullptr);
         reference = form.get();
         AdoptForm(std::move(form));

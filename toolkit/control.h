@@ -12,8 +12,7 @@
 // Exception "Cannot focus a disabled or invisible window".
 void SetFocusChecked(QWidget* control);
 
-template <class QtBase>
-class TControl : public QtBase {
+template <class QtBase> class TControl : public QtBase {
 public:
     using QtBase::QtBase;
 

@@ -1,0 +1,32 @@
+#pragma once
+// Answers the modal message boxes a test provokes: a timer, which also runs inside a box's own
+// event loop, records each box that shows up and presses its OK button.
+
+#include <QMessageBox>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <vector>
+
+class ModalBoxWatcher : public QObject {
+public:
+    struct Box {
+        QString objectName;
+        QString title;
+        QString text;
+        QString informativeText;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QString ownerName; // objectName of the window the box belongs to, if any
+    };
+
+    explicit ModalBoxWatcher(QObject* parent = nullptr);
+
+    const std::vector<Box>& Boxes() const { return boxes_; }
+    // Processes events until `count` boxes have been answered; false after timeoutMs.
+    bool WaitForBoxes(std::size_t count, int timeoutMs = 5000);
+
+private:
+    void Poll();
+    QTimer timer_;
+    std::vector<Box> boxes_;
+};

@@ -1,0 +1,104 @@
+#include "toolkit/application.h"
+
+#include "toolkit/focus_keeper.h"
+
+#include <QMessageBox>
+#include <QSessionManager>
+
+TApplication* Application = nullptr;
+
+namespace {
+
+QMessageBox::Icon IconFor(unsigned flags) {
+    switch (flags & 0xF0) {
+    case MB_ICONERROR:
+        return QMessageBox::Critical;
+    case MB_ICONWARNING:
+        return QMessageBox::Warning;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+} // namespace
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    Application = this;
+    title_ = applicationName();
+    connect(this, &QGuiApplication::commitDataRequest, this, &TApplication::CommitDataRequest);
+}
+
+TApplication::~TApplication() {
+    // The forms go while the application still works, newest first.
+    while (!forms_.empty())
+        forms_.pop_back();
+    mainForm_ = nullptr;
+    Application = nullptr;
+}
+
+void TApplication::Initialize() {}
+
+void TApplication::SetTitle(const QString& title) {
+    title_ = title;
+    setApplicationDisplayName(title);
+}
+
+void TApplication::AdoptForm(std::unique_ptr<TForm> form) {
+    if (!mainForm_) mainForm_ = form.get();
+    forms_.push_back(std::move(form));
+}
+
+void TApplication::Run() {
+    if (!mainForm_) return;
+    // A dialog closes by hiding, which does not always count as the last window closing.
+    const auto quitConnection =
+        connect(mainForm_, &QDialog::finished, this, &QCoreApplication::quit);
+    mainForm_->show();
+    mainForm_->raise();
+    mainForm_->activateWindow();
+    exec();
+    disconnect(quitConnection);
+}
+
+void TApplication::ProcessMessages() {
+    processEvents(QEventLoop::AllEvents);
+}
+
+int TApplication::MessageBox(const QString& text, const QString& caption, unsigned flags,
+                             const QString& detail) {
+    QWidget* parent = activeWindow();
+    if (!parent) parent = mainForm_;
+    const FocusKeeper focusKeeper;
+    QMessageBox box(IconFor(flags), caption, text, QMessageBox::Ok, parent);
+    box.setObjectName(QStringLiteral("MessageBox"));
+    box.setTextFormat(Qt::PlainText);
+    if (!detail.isEmpty()) box.setInformativeText(detail);
+    box.exec();
+    return IDOK;
+}
+
+QString TApplication::ExeName() const {
+    return applicationFilePath();
+}
+
+void TApplication::ShowException(const Exception& exception) {
+    QString message = exception.Message();
+    if (!message.isEmpty() && message.back() > QLatin1Char('.')) message += QLatin1Char('.');
+    MessageBox(message, Title(), MB_ICONERROR);
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const Exception& exception) {
+        ShowException(exception);
+        return true;
+    }
+}
+
+void TApplication::CommitDataRequest(QSessionManager& manager) {
+    if (!mainForm_ || !manager.allowsInteraction()) return;
+    const bool canClose = mainForm_->CloseQuery();
+    manager.release();
+    if (!canClose) manager.cancel();
+}
