@@ -34,6 +34,7 @@ public:
     int TopIndex() const;
     void SetTopIndex(int index);
     void SetItemHeight(int heightPx);
+    int ItemHeight() const { return itemHeightPx_; }
     int ItemCount() const { return count(); }
     QStringList Lines() const { return Items.ToStringList(); }
 
