@@ -30,5 +30,8 @@ protected:
 
 private:
     void ApplyMask(int positions);
-    QString undoText_; // what Escape brings back
+    void RejectExit();
+    QString undoText_;       // what Escape brings back
+    bool rejecting_ = false; // an invalid exit is being turned back
+    bool returning_ = false; // the focus comes back after an invalid exit
 };
