@@ -1,0 +1,36 @@
+#pragma once
+// The benchmark's command line: where, how large, how often, and which of its two roles this
+// process plays (the comparison itself, or one run of the window for it).
+
+#include <QString>
+#include <optional>
+
+struct BenchOptions {
+    // One run of the real window in this process, its figures printed as one JSON line; the
+    // comparison starts the bench again in this role for every Varnel run.
+    bool varnelOnce = false;
+    QString directory; // empty: a fresh directory under the temporary directory for large files
+    int testSizeMB = 1024;
+    int blockSizeKB = 64;
+    int pairs = 5;
+    bool randomReadWrite = false; // Varnel's read/write random mode against fio's randrw 50/50
+    bool measureMemory = true;    // the peak-memory runs at the test size and four times it
+    bool smoke = false;
+    QString fioProgram = QStringLiteral("fio");
+    QString jsonPath = QStringLiteral("bench-results.json");
+};
+
+struct ParsedOptions {
+    std::optional<BenchOptions> options; // empty: print message and exit with exitCode
+    QString message;
+    int exitCode = 0;
+};
+
+ParsedOptions ParseBenchOptions(int argc, char** argv);
+
+// Varnel will not run a test file smaller than this; below it the window raises the size itself.
+constexpr int kMinTestSizeMB = 10;
+// The size field takes at most five digits.
+constexpr int kMaxTestSizeMB = 99999;
+// The smoke run: a few MB, one pair, memory runs at that size and four times it.
+constexpr int kSmokeTestSizeMB = 16;

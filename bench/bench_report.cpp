@@ -1,0 +1,178 @@
+#include "bench/bench_report.h"
+
+#include <QJsonArray>
+#include <algorithm>
+
+namespace {
+
+const char* Verdict(bool met) {
+    return met ? "ok" : "MISSED";
+}
+
+QString MB(long kilobytes) {
+    return QString::number(kilobytes / 1024.0, 'f', 1) + " MB";
+}
+
+QJsonObject RunJson(const ToolRun& run) {
+    QJsonObject phases;
+    for (int phase = 0; phase < kPhaseCount; ++phase)
+        phases[kPhaseNames[phase]] =
+            QJsonObject{{"mbPerSecond", run.mbPerSecond[phase]}, {"line", run.lines[phase]}};
+    return {{"phases", phases},
+            {"movedBytes", static_cast<double>(run.movedBytes)},
+            {"runCpuSeconds", run.runCpuSeconds},
+            {"processCpuSeconds", run.processCpuSeconds},
+            {"peakRssKB", static_cast<double>(run.peakRssKB)}};
+}
+
+double CpuSecondsPerGB(double cpuSeconds, double movedBytes) {
+    return movedBytes > 0 ? cpuSeconds / (movedBytes / kBytesPerGB) : 0;
+}
+
+} // namespace
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+BenchSummary Summarize(const BenchResults& results) {
+    BenchSummary summary;
+    for (int phase = 0; phase < kPhaseCount; ++phase) {
+        std::vector<double> varnel;
+        std::vector<double> fio;
+        std::vector<double> ratios;
+        for (const PairRecord& pair : results.pairs) {
+            varnel.push_back(pair.varnel.mbPerSecond[phase]);
+            fio.push_back(pair.fio.mbPerSecond[phase]);
+            ratios.push_back(pair.varnel.mbPerSecond[phase] / pair.fio.mbPerSecond[phase]);
+        }
+        summary.phases[phase] = {Median(varnel), Median(fio), Median(ratios)};
+    }
+    double varnelCpu = 0;
+    double varnelBytes = 0;
+    double fioCpu = 0;
+    double fioBytes = 0;
+    for (const PairRecord& pair : results.pairs) {
+        varnelCpu += pair.varnel.runCpuSeconds;
+        varnelBytes += static_cast<double>(pair.varnel.movedBytes);
+        fioCpu += pair.fio.runCpuSeconds;
+        fioBytes += static_cast<double>(pair.fio.movedBytes);
+    }
+    summary.varnelCpuSecondsPerGB = CpuSecondsPerGB(varnelCpu, varnelBytes);
+    summary.fioCpuSecondsPerGB = CpuSecondsPerGB(fioCpu, fioBytes);
+    summary.haveMemory = results.memory.size() == 2;
+    if (summary.haveMemory)
+        summary.rssGrowthKB = results.memory[1].peakRssKB - results.memory[0].peakRssKB;
+    return summary;
+}
+
+QString PairText(int pairNumber, const PairRecord& pair) {
+    QString text = QString("pair %1 ").arg(pairNumber);
+    for (const auto& [name, run] :
+         {std::pair{"Varnel", &pair.varnel}, std::pair{"fio", &pair.fio}}) {
+        text += QString::asprintf(" %-6s", name);
+        for (int phase = 0; phase < kPhaseCount; ++phase)
+            text += QString::asprintf(" %s %7.1f", kPhaseNames[phase], run->mbPerSecond[phase]);
+        text += name == std::string_view("Varnel") ? " MB/s |" : " MB/s";
+    }
+    return text;
+}
+
+QString SummaryText(const BenchResults& results, const BenchSummary& summary) {
+    const BenchOptions& options = results.options;
+    QString text;
+    text += QString("Direct I/O (\"Disabled (default)\"), %1 MB test file, %2 KB blocks, random "
+                    "phase %3, %4 pair(s), Varnel first in each\n")
+                .arg(options.testSizeMB)
+                .arg(options.blockSizeKB)
+                .arg(options.randomReadWrite ? "read/write against fio randrw 50/50"
+                                             : "read only against fio randread")
+                .arg(results.pairs.size());
+    text += QString("Directory %1 (%2), %3\n\n")
+                .arg(results.directory, results.fileSystem, results.fioVersion);
+    text += "phase     Varnel MB/s   fio MB/s   Varnel/fio   target\n";
+    for (int phase = 0; phase < kPhaseCount; ++phase) {
+        const PhaseSummary& figures = summary.phases[phase];
+        text += QString::asprintf("%-8s %12.1f %10.1f %12.3f   >= %.2f %s\n", kPhaseNames[phase],
+                                  figures.varnelMBPerSecond, figures.fioMBPerSecond, figures.ratio,
+                                  kMinRateRatio, Verdict(figures.ratio >= kMinRateRatio));
+    }
+    text += "(medians over the pairs; the ratio is the median of the pairwise ratios)\n\n";
+
+    if (summary.haveMemory) {
+        const MemoryRecord& small = results.memory[0];
+        const MemoryRecord& large = results.memory[1];
+        text += QString("Peak resident memory of one Varnel run: %1 at %2 MB, %3 at %4 MB: %5%6 "
+                        "(target < %7) %8\n")
+                    .arg(MB(small.peakRssKB))
+                    .arg(small.testSizeMB)
+                    .arg(MB(large.peakRssKB))
+                    .arg(large.testSizeMB)
+                    .arg(summary.rssGrowthKB >= 0 ? "+" : "")
+                    .arg(MB(summary.rssGrowthKB))
+                    .arg(MB(kMaxRssGrowthKB))
+                    .arg(Verdict(summary.rssGrowthKB < kMaxRssGrowthKB));
+    }
+    const double cpuRatio = summary.fioCpuSecondsPerGB > 0
+                                ? summary.varnelCpuSecondsPerGB / summary.fioCpuSecondsPerGB
+                                : 0;
+    text += QString::asprintf("CPU seconds per GB moved: Varnel %.3f, fio %.3f: %.2fx (target <= "
+                              "%.1fx) %s\n",
+                              summary.varnelCpuSecondsPerGB, summary.fioCpuSecondsPerGB, cpuRatio,
+                              kMaxCpuRatio, Verdict(cpuRatio <= kMaxCpuRatio));
+    return text;
+}
+
+QJsonObject ResultsJson(const BenchResults& results, const BenchSummary& summary) {
+    const BenchOptions& options = results.options;
+    QJsonArray pairs;
+    for (const PairRecord& pair : results.pairs)
+        pairs.append(QJsonObject{{"varnel", RunJson(pair.varnel)}, {"fio", RunJson(pair.fio)}});
+
+    QJsonObject phases;
+    for (int phase = 0; phase < kPhaseCount; ++phase) {
+        const PhaseSummary& figures = summary.phases[phase];
+        phases[kPhaseNames[phase]] = QJsonObject{{"varnelMBPerSecond", figures.varnelMBPerSecond},
+                                                 {"fioMBPerSecond", figures.fioMBPerSecond},
+                                                 {"ratio", figures.ratio},
+                                                 {"met", figures.ratio >= kMinRateRatio}};
+    }
+
+    QJsonObject result{
+        {"startedAt", results.startedAt},
+        {"directory", results.directory},
+        {"fileSystem", results.fileSystem},
+        {"fioVersion", results.fioVersion},
+        {"settings",
+         QJsonObject{{"cacheMode", "Disabled (default)"},
+                     {"testSizeMB", options.testSizeMB},
+                     {"blockSizeKB", options.blockSizeKB},
+                     {"pairs", options.pairs},
+                     {"randomMode", options.randomReadWrite ? "read/write vs randrw 50/50"
+                                                            : "read only vs randread"},
+                     {"fioJob", "--ioengine=psync --iodepth=1 --numjobs=1 --direct=1"}}},
+        {"pairs", pairs},
+        {"phases", phases}};
+
+    const double cpuRatio = summary.fioCpuSecondsPerGB > 0
+                                ? summary.varnelCpuSecondsPerGB / summary.fioCpuSecondsPerGB
+                                : 0;
+    result["cpuSecondsPerGB"] = QJsonObject{{"varnel", summary.varnelCpuSecondsPerGB},
+                                            {"fio", summary.fioCpuSecondsPerGB},
+                                            {"ratio", cpuRatio},
+                                            {"met", cpuRatio <= kMaxCpuRatio}};
+    if (summary.haveMemory) {
+        QJsonArray runs;
+        for (const MemoryRecord& record : results.memory)
+            runs.append(QJsonObject{{"testSizeMB", record.testSizeMB},
+                                    {"peakRssKB", static_cast<double>(record.peakRssKB)},
+                                    {"vmHwmKB", static_cast<double>(record.vmHwmKB)}});
+        result["peakMemory"] = QJsonObject{{"runs", runs},
+                                           {"growthKB", static_cast<double>(summary.rssGrowthKB)},
+                                           {"met", summary.rssGrowthKB < kMaxRssGrowthKB}};
+    }
+    return result;
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The figures of a whole comparison, their summary against the targets, as text and as JSON.
+
+#include "bench/bench_options.h"
+#include "bench/tool_run.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <vector>
+
+struct PairRecord {
+    ToolRun varnel;
+    ToolRun fio;
+};
+
+struct MemoryRecord {
+    int testSizeMB = 0;
+    long peakRssKB = 0; // wait4's figure for the child
+    long vmHwmKB = 0;   // the child's own, read from /proc/self/status at the end of its run
+};
+
+struct BenchResults {
+    BenchOptions options;
+    QString directory;
+    QString fileSystem; // "ext4 on /dev/vda"
+    QString fioVersion;
+    QString startedAt;
+    std::vector<PairRecord> pairs;
+    std::vector<MemoryRecord> memory; // at the test size, then four times it
+};
+
+// The targets the figures are held to.
+constexpr double kMinRateRatio = 0.97;
+constexpr long kMaxRssGrowthKB = 2048;
+constexpr double kMaxCpuRatio = 1.2;
+
+struct PhaseSummary {
+    double varnelMBPerSecond = 0; // median over the pairs
+    double fioMBPerSecond = 0;
+    double ratio = 0; // median of the pairwise ratios Varnel / fio
+};
+
+struct BenchSummary {
+    std::array<PhaseSummary, kPhaseCount> phases;
+    double varnelCpuSecondsPerGB = 0; // all runs' CPU over all bytes they moved
+    double fioCpuSecondsPerGB = 0;
+    bool haveMemory = false;
+    long rssGrowthKB = 0;
+};
+
+double Median(std::vector<double> values);
+BenchSummary Summarize(const BenchResults& results);
+QString PairText(int pairNumber, const PairRecord& pair);
+QString SummaryText(const BenchResults& results, const BenchSummary& summary);
+QJsonObject ResultsJson(const BenchResults& results, const BenchSummary& summary);

@@ -1,0 +1,128 @@
+#include "bench/comparison.h"
+
+#include "bench/bench_directory.h"
+#include "bench/bench_error.h"
+#include "bench/bench_report.h"
+#include "bench/child_process.h"
+#include "bench/fio_run.h"
+#include "bench/varnel_run.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QStorageInfo>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+
+void Say(const QString& text) {
+    std::printf("%s\n", qPrintable(text));
+    std::fflush(stdout);
+}
+
+void StopIfInterrupted() {
+    if (InterruptRequested()) throw BenchError("Interrupted.");
+}
+
+QString FileSystemOf(const QString& path) {
+    const QStorageInfo storage(path);
+    return QString::fromUtf8(storage.fileSystemType()) + " on " +
+           QString::fromUtf8(storage.device());
+}
+
+void WriteJson(const QString& path, const QJsonObject& figures) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(QJsonDocument(figures).toJson()) < 0 || !file.flush())
+        throw BenchError("Cannot write " + path + ": " + file.errorString());
+}
+
+BenchResults Measure(const BenchOptions& options, const BenchDirectory& directory,
+                     const QString& fioVersion) {
+    const std::string benchProgram = QCoreApplication::applicationFilePath().toStdString();
+    // Without XDG_RUNTIME_DIR, Qt makes its runtime directory under TMPDIR, which for the Varnel
+    // runs is the test directory; they get one of their own elsewhere instead.
+    QTemporaryDir ownRuntimeDirectory(QDir::tempPath() + "/varnel-bench-runtime-XXXXXX");
+    const QString runtimeDirectory =
+        qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") ? ownRuntimeDirectory.path() : QString();
+    const RunSizes sizes{options.testSizeMB, options.blockSizeKB};
+    BenchResults results;
+    results.options = options;
+    results.directory = directory.Path();
+    results.fileSystem = FileSystemOf(directory.Path());
+    results.fioVersion = fioVersion;
+    results.startedAt = QDateTime::currentDateTime().toString(Qt::ISODate);
+    Say(QString("Varnel against %1 in %2 (%3): %4 MB, %5 KB blocks, %6 pair(s)")
+            .arg(fioVersion, directory.Path(), results.fileSystem)
+            .arg(options.testSizeMB)
+            .arg(options.blockSizeKB)
+            .arg(options.pairs));
+
+    for (int pairNumber = 1; pairNumber <= options.pairs; ++pairNumber) {
+        PairRecord pair;
+        pair.varnel = RunVarnelChild(benchProgram, directory.Path(), runtimeDirectory, sizes,
+                                     options.randomReadWrite)
+                          .figures;
+        directory.CheckClean("Varnel");
+        StopIfInterrupted();
+        pair.fio = RunFioPhases(options.fioProgram, directory.FioFileName(), sizes,
+                                options.randomReadWrite);
+        directory.CheckClean("fio");
+        StopIfInterrupted();
+        Say(PairText(pairNumber, pair));
+        results.pairs.push_back(pair);
+    }
+
+    if (options.measureMemory) {
+        for (const int testSizeMB : {options.testSizeMB, 4 * options.testSizeMB}) {
+            const RunSizes memorySizes{testSizeMB, options.blockSizeKB};
+            const VarnelRun run = RunVarnelChild(benchProgram, directory.Path(), runtimeDirectory,
+                                                 memorySizes, options.randomReadWrite);
+            directory.CheckClean("Varnel");
+            StopIfInterrupted();
+            results.memory.push_back({testSizeMB, run.figures.peakRssKB, run.vmHwmKB});
+            Say(QString("memory run at %1 MB: peak resident %2 KB")
+                    .arg(testSizeMB)
+                    .arg(run.figures.peakRssKB));
+        }
+    }
+    return results;
+}
+
+} // namespace
+
+int RunComparison(const BenchOptions& options) {
+    const QString fioVersion = FioVersion(options.fioProgram);
+    if (fioVersion.isEmpty()) {
+        const QString text =
+            options.fioProgram + " cannot be started; scripts/setup.sh installs Debian's fio.";
+        if (options.smoke) {
+            Say("Skipped: " + text);
+            return kSkipExitCode;
+        }
+        std::fprintf(stderr, "varnel_bench: %s\n", qPrintable(text));
+        return 2;
+    }
+
+    InstallInterruptHandler();
+    try {
+        BenchResults results;
+        {
+            // Leaves the directory as it found it (a fresh one: removed) on every path.
+            BenchDirectory directory(options.directory);
+            results = Measure(options, directory, fioVersion);
+            directory.Close();
+        }
+        const BenchSummary summary = Summarize(results);
+        Say("\n" + SummaryText(results, summary));
+        WriteJson(options.jsonPath, ResultsJson(results, summary));
+        Say("Figures written to " + options.jsonPath);
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "varnel_bench: %s\n", error.what());
+        return InterruptRequested() ? 130 : 1;
+    }
+}

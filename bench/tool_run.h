@@ -1,0 +1,44 @@
+#pragma once
+// What one run of either tool gave: a rate per phase, computed the same way for both (bytes
+// moved over the phase's time, MB = 1,048,576 bytes), and what the run cost.
+
+#include <QString>
+#include <array>
+#include <cstdint>
+
+enum Phase { kWritePhase, kReadPhase, kRandomPhase };
+constexpr int kPhaseCount = 3;
+constexpr std::array<const char*, kPhaseCount> kPhaseNames{"write", "read", "random"};
+
+struct ToolRun {
+    std::array<double, kPhaseCount> mbPerSecond{};
+    // Varnel: the line the user reads; fio: its bytes and runtime, in the same words.
+    std::array<QString, kPhaseCount> lines;
+    std::uint64_t movedBytes = 0;
+    // CPU of the three timed phases: for Varnel, the process around the click on Run; for fio,
+    // its jobs' own figures (usr_cpu + sys_cpu over their runtime).
+    double runCpuSeconds = 0;
+    // CPU of the whole processes, start-up included (wait4).
+    double processCpuSeconds = 0;
+    long peakRssKB = 0; // Varnel's process (wait4); for fio the largest of its three processes
+};
+
+// The sizes of one run, as the window takes them.
+struct RunSizes {
+    int testSizeMB = 0;
+    int blockSizeKB = 0;
+
+    std::int64_t BlockBytes() const { return std::int64_t{blockSizeKB} * 1024; }
+    std::int64_t BlockCount() const { return std::int64_t{testSizeMB} * 1024 / blockSizeKB; }
+    // The random phase: a tenth as many operations as the file has blocks, at least one.
+    std::int64_t RandomOperations() const {
+        const std::int64_t operations = BlockCount() / 10;
+        return operations > 0 ? operations : 1;
+    }
+    std::uint64_t MovedBytes() const {
+        return static_cast<std::uint64_t>((2 * BlockCount() + RandomOperations()) * BlockBytes());
+    }
+};
+
+constexpr double kBytesPerMB = 1048576.0;
+constexpr double kBytesPerGB = 1073741824.0;

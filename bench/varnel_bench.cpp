@@ -1,0 +1,19 @@
+// varnel_bench: Varnel's figures side by side with fio's on the same disk. The same program is
+// the comparison and, started again with --varnel-once, each Varnel run in a process of its own.
+#include "bench/bench_options.h"
+#include "bench/comparison.h"
+#include "bench/varnel_run.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+int main(int argc, char* argv[]) {
+    const ParsedOptions parsed = ParseBenchOptions(argc, argv);
+    if (!parsed.options) {
+        std::fputs(qPrintable(parsed.message), parsed.exitCode == 0 ? stdout : stderr);
+        return parsed.exitCode;
+    }
+    if (parsed.options->varnelOnce) return RunVarnelOnce(argc, argv, *parsed.options);
+    QCoreApplication application(argc, argv);
+    return RunComparison(*parsed.options);
+}

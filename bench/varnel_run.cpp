@@ -1,0 +1,204 @@
+#include "bench/varnel_run.h"
+
+#include "app/ufmMain.h"
+#include "bench/bench_error.h"
+#include "bench/child_process.h"
+#include "engine/run_state.h"
+#include "toolkit/application.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+// Answers every modal box that shows up and keeps its text. A box means the run did not measure
+// (no file, no memory, a refused size); the bench then fails with the box's words instead of
+// waiting for a click that never comes. The timer also fires inside a box's own event loop.
+class BoxAnswerer : public QObject {
+public:
+    BoxAnswerer() {
+        connect(&timer_, &QTimer::timeout, this, &BoxAnswerer::Poll);
+        timer_.start(10);
+    }
+    const QStringList& Texts() const { return texts_; }
+
+private:
+    void Poll() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            QString text = box->text();
+            if (!box->informativeText().isEmpty()) text += " (" + box->informativeText() + ")";
+            texts_ << text;
+            if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+                ok->click();
+            else
+                box->reject();
+        } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            texts_ << "a window \"" + dialog->windowTitle() + "\"";
+            dialog->reject();
+        }
+    }
+    QTimer timer_;
+    QStringList texts_;
+};
+
+double CpuSeconds(const rusage& usage) {
+    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec * 1e-6 + usage.ru_stime.tv_sec +
+           usage.ru_stime.tv_usec * 1e-6;
+}
+
+long OwnPeakRssKB() {
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    const QString text = QString::fromLatin1(status.readAll());
+    const QRegularExpressionMatch match = QRegularExpression(R"(VmHWM:\s*(\d+) kB)").match(text);
+    return match.hasMatch() ? match.captured(1).toLong() : 0;
+}
+
+// "%dMB in %3.2fs = %3.1fMB per second": the MB/s as the user reads it.
+double RateOf(const QString& line, const char* phase) {
+    static const QRegularExpression pattern(
+        R"(^(\d+)MB in (\d+\.\d+)s = (\d+(?:\.\d+)?)MB per second$)");
+    const QRegularExpressionMatch match = pattern.match(line);
+    if (!match.hasMatch())
+        throw BenchError(QString("Varnel's %1 line is not a result: \"%2\"").arg(phase, line));
+    return match.captured(3).toDouble();
+}
+
+QString Slashed(const QString& directory) {
+    return directory.endsWith('/') ? directory : directory + '/';
+}
+
+void SetRandomMode(TfmMain& window, bool readWrite) {
+    // Clicked as a user would: the click flips the button and its handler sets the caption.
+    if (window.cRandomReadWrite->Down() != readWrite)
+        QTest::mouseClick(window.cRandomReadWrite, Qt::LeftButton);
+    const QString caption = readWrite ? "read/write" : "read only";
+    if (window.cRandomReadWrite->Down() != readWrite ||
+        window.cRandomReadWrite->Caption() != caption)
+        throw BenchError("The random mode button did not switch to " + caption + ".");
+}
+
+QJsonObject RunWindow(const BenchOptions& options) {
+    Application->Initialize();
+    Application->SetTitle("Varnel");
+    Application->CreateForm(fmMain);
+    TfmMain& window = *fmMain;
+    BoxAnswerer boxes;
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window))
+        throw BenchError("The main window did not become active.");
+
+    // The window took its test path from TMPDIR when it was created, as it does for a user.
+    const QString testPath = QString::fromLocal8Bit(window.TestPath);
+    if (testPath != Slashed(options.directory))
+        throw BenchError("The window tests in " + testPath + ", not in " + options.directory);
+    if (!window.cCacheDisabled->Checked()) QTest::mouseClick(window.cCacheDisabled, Qt::LeftButton);
+    if (!window.cCacheDisabled->Checked() || window.cFlushCache->Checked())
+        throw BenchError("The cache mode is not \"Disabled (default)\".");
+    SetRandomMode(window, options.randomReadWrite);
+    window.cTestMbs->SetText(QString::number(options.testSizeMB));
+    window.cChunkSize->SetText(QString::number(options.blockSizeKB));
+
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    // The run lives inside the click: it returns when the window is idle again.
+    QTest::mouseClick(window.cOk, Qt::LeftButton);
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+
+    if (!boxes.Texts().isEmpty())
+        throw BenchError("Varnel showed a message box: " + boxes.Texts().join("; "));
+    if (Running || window.cOk->Caption() != "Run")
+        throw BenchError("The window is not idle after the run.");
+    const int messageCount = window.cMsg->Items.Count();
+    const QString lastMessage =
+        messageCount > 0 ? window.cMsg->Items.Strings(messageCount - 1) : QString();
+    if (lastMessage != "Done!")
+        throw BenchError("The run did not finish: " + window.cMsg->Lines().join(" | "));
+    if (window.cTestMbs->Text() != QString::number(options.testSizeMB))
+        throw BenchError("The window changed the test size to " + window.cTestMbs->Text() + ".");
+
+    QJsonArray lines;
+    QJsonArray rates;
+    const TEdit* const fields[kPhaseCount] = {window.cWrites, window.cReads, window.cRandom};
+    for (int phase = 0; phase < kPhaseCount; ++phase) {
+        lines.append(fields[phase]->Text());
+        rates.append(RateOf(fields[phase]->Text(), kPhaseNames[phase]));
+    }
+    const RunSizes sizes{options.testSizeMB, options.blockSizeKB};
+    return {{"testPath", testPath},
+            {"lines", lines},
+            {"mbPerSecond", rates},
+            {"movedBytes", static_cast<double>(sizes.MovedBytes())},
+            {"runCpuSeconds", CpuSeconds(after) - CpuSeconds(before)},
+            {"vmHwmKB", static_cast<double>(OwnPeakRssKB())}};
+}
+
+} // namespace
+
+int RunVarnelOnce(int argc, char** argv, const BenchOptions& options) {
+    // The window is drawn offscreen: the bench needs no display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    TApplication application(argc, argv);
+    try {
+        const QJsonObject report = RunWindow(options);
+        std::printf("%s\n", QJsonDocument(report).toJson(QJsonDocument::Compact).constData());
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+}
+
+VarnelRun RunVarnelChild(const std::string& benchProgram, const QString& directory,
+                         const QString& runtimeDirectory, const RunSizes& sizes,
+                         bool randomReadWrite) {
+    const std::vector<std::string> arguments{"--varnel-once",
+                                             "--dir",
+                                             directory.toStdString(),
+                                             "--size-mb",
+                                             std::to_string(sizes.testSizeMB),
+                                             "--block-kb",
+                                             std::to_string(sizes.blockSizeKB),
+                                             "--random",
+                                             randomReadWrite ? "rw" : "read"};
+    // TMPDIR is set before the window exists: its test path is the temporary directory.
+    EnvironmentOverrides environment{{"TMPDIR", directory.toStdString()},
+                                     {"QT_QPA_PLATFORM", "offscreen"}};
+    if (!runtimeDirectory.isEmpty())
+        environment.emplace_back("XDG_RUNTIME_DIR", runtimeDirectory.toStdString());
+    const ChildProcessResult child = RunChildProcess(benchProgram, arguments, environment);
+    if (!child.Succeeded())
+        throw BenchError(QString::fromStdString("The Varnel run failed with " + child.Describe()));
+
+    const QString output = QString::fromStdString(child.output).trimmed();
+    const QJsonObject report = QJsonDocument::fromJson(output.section('\n', -1).toUtf8()).object();
+    const QJsonArray lines = report["lines"].toArray();
+    const QJsonArray rates = report["mbPerSecond"].toArray();
+    if (lines.size() != kPhaseCount || rates.size() != kPhaseCount)
+        throw BenchError("The Varnel run printed no figures: " + output);
+
+    VarnelRun run;
+    for (int phase = 0; phase < kPhaseCount; ++phase) {
+        run.figures.lines[phase] = lines[phase].toString();
+        run.figures.mbPerSecond[phase] = rates[phase].toDouble();
+    }
+    run.figures.movedBytes = static_cast<std::uint64_t>(report["movedBytes"].toDouble());
+    run.figures.runCpuSeconds = report["runCpuSeconds"].toDouble();
+    run.figures.processCpuSeconds = child.CpuSeconds();
+    run.figures.peakRssKB = child.PeakRssKB();
+    run.vmHwmKB = static_cast<long>(report["vmHwmKB"].toDouble());
+    return run;
+}

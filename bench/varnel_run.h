@@ -1,0 +1,24 @@
+#pragma once
+// Varnel's side of the comparison. Every Varnel run is a process of its own, the bench started
+// again in its --varnel-once role: it shows the real main window offscreen with TMPDIR pointing
+// at the test directory, sets the sizes, presses Run and reads the three result lines. Its parent
+// gets the figures as one JSON line, and the process's CPU and peak memory from the kernel.
+
+#include "bench/bench_options.h"
+#include "bench/tool_run.h"
+
+#include <string>
+
+// The child's role: one run in this process. Returns the exit code.
+int RunVarnelOnce(int argc, char** argv, const BenchOptions& options);
+
+struct VarnelRun {
+    ToolRun figures;
+    long vmHwmKB = 0; // the child's own reading of its peak memory, at the end of its run
+};
+
+// The parent's side: starts the child and checks what it reports. A runtimeDirectory becomes the
+// child's XDG_RUNTIME_DIR (empty: the child inherits the parent's). Throws BenchError.
+VarnelRun RunVarnelChild(const std::string& benchProgram, const QString& directory,
+                         const QString& runtimeDirectory, const RunSizes& sizes,
+                         bool randomReadWrite);
