@@ -1,6 +1,7 @@
 #include "modal_box_watcher.h"
 #include "show_active.h"
 #include "toolkit/application.h"
+#include "toolkit/button.h"
 #include "toolkit/edit.h"
 #include "toolkit/form.h"
 #include "toolkit/mask_edit.h"
@@ -98,6 +99,25 @@ TEST_F(MaskEditTest, LeavingAChangedFieldWithABlankFirstPositionIsAnErrorAndKeep
     EXPECT_EQ(QApplication::focusWidget(), next);
     QTest::qWait(50);
     EXPECT_EQ(watcher.Boxes().size(), 1u);
+}
+
+TEST_F(MaskEditTest, PressingAButtonWithTheFieldInvalidTakesTheFocusBackAndCancelsTheClick) {
+    auto* run = new TButton(&form);
+    run->move(0, 80);
+    run->show();
+    int clicks = 0;
+    QObject::connect(run, &TButton::OnClick, &form, [&] { ++clicks; });
+    ModalBoxWatcher watcher;
+    QTest::keyClick(field, Qt::Key_Delete);
+
+    // A real click: the button takes the focus on the press; the release comes much later.
+    QTest::mousePress(run, Qt::LeftButton);
+    ASSERT_TRUE(watcher.WaitForBoxes(1));
+    EXPECT_EQ(watcher.Boxes()[0].text, kInvalid);
+    QTest::mouseRelease(run, Qt::LeftButton);
+
+    EXPECT_EQ(clicks, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }));
 }
 
 TEST_F(MaskEditTest, LeavingIsFineWithAFirstDigitOrWithoutAChange) {
