@@ -58,6 +58,8 @@ void TApplication::Run() {
     mainForm_->activateWindow();
     exec();
     disconnect(quitConnection);
+    // Qt may have posted a quit of its own for the last window; it must not end a later loop.
+    removePostedEvents(this, QEvent::Quit);
 }
 
 void TApplication::ProcessMessages() {

@@ -181,6 +181,12 @@ TEST(Application, RunShowsTheMainFormAndEndsWhenItHasClosed) {
     EXPECT_TRUE(shownWhileRunning);
     EXPECT_EQ(asked, 2);
     EXPECT_FALSE(main->isVisible());
+
+    // Nothing left behind ends the loops that come after Run.
+    ModalBoxWatcher watcher;
+    Application->ProcessMessages();
+    Application->MessageBox(QStringLiteral("After Run"), QString(), MB_OK);
+    EXPECT_EQ(watcher.Boxes().size(), 1u);
 }
 
 } // namespace
