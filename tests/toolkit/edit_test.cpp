@@ -1,4 +1,4 @@
-#include "show_active.h"
+#include "support/show_active.h"
 #include "toolkit/edit.h"
 #include "toolkit/form.h"
 

@@ -1,5 +1,5 @@
-#include "modal_box_watcher.h"
-#include "show_active.h"
+#include "support/modal_box_watcher.h"
+#include "support/show_active.h"
 #include "toolkit/form.h"
 #include "toolkit/group_box.h"
 #include "toolkit/radio_button.h"

@@ -1,4 +1,4 @@
-#include "modal_box_watcher.h"
+#include "support/modal_box_watcher.h"
 
 #include <QAbstractButton>
 #include <QApplication>
