@@ -1,0 +1,108 @@
+// Real file-system faults under a run: a small tmpfs, a read-only mount and a ramfs, each mounted
+// in a mount namespace private to this test process.
+#include "main_window_fixture.h"
+
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+namespace {
+
+class DiskFaultTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        if (geteuid() != 0) GTEST_SKIP() << "mounting needs root";
+        if (unshare(CLONE_NEWNS) != 0) GTEST_SKIP() << "unshare: " << std::strerror(errno);
+        ASSERT_EQ(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0);
+        MainWindowTest::SetUp();
+    }
+    void TearDown() override {
+        if (!window_) return;
+        MainWindowTest::TearDown();
+        if (mounted_) umount2(Point().constData(), MNT_DETACH);
+    }
+    // Mounts over the test directory, which the window already has as its test path.
+    void Mount(const char* type, unsigned long flags, const char* options) {
+        ASSERT_EQ(mount("varnel-test", Point().constData(), type, flags, options), 0)
+            << std::strerror(errno);
+        mounted_ = true;
+    }
+    QByteArray Point() const { return scratch_.path().toLocal8Bit(); }
+    bool mounted_ = false;
+};
+
+const char* const kMemoryWarning =
+    "Warning: the folder of the test file is held in memory, not on a disk.\n"
+    "The results will show the speed of the memory instead of the disk.";
+
+} // namespace
+
+TEST_F(DiskFaultTest, TooLittleFreeSpaceIsRefusedBeforeAnythingIsWritten) {
+    Mount("tmpfs", 0, "size=4m");
+    SetSizes(10, 64);
+    ClickRun();
+
+    ASSERT_EQ(boxes_.Boxes().size(), 1u);
+    EXPECT_EQ(boxes_.Boxes()[0].text, "Not enough free space for the test file.");
+    EXPECT_EQ(boxes_.Boxes()[0].informativeText,
+              "The test needs 10 MB; 4 MB are free in " + TestDirectory() + ".");
+    EXPECT_EQ(W().cWrites->Text(), "Not tested...") << "nothing was written";
+    ExpectIdle();
+}
+
+TEST_F(DiskFaultTest, DiskFillingUpDuringTheWritePhaseIsAWriteError) {
+    Mount("tmpfs", 0, "size=12m");
+    SetSizes(10, 64);
+    // Another program takes the space while the test file is being written.
+    WhenDuringRun(GaugeOver(W().cWrites, 2), [&] {
+        QFile filler(scratch_.filePath("filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        filler.write(QByteArray(10 * 1048576, 'f'));
+    });
+    ClickRun();
+
+    const QStringList lines = W().cMsg->Lines();
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[lines.size() - 2], "Write error...");
+    EXPECT_EQ(lines.last(), "Aborted...");
+    EXPECT_EQ(W().cWrites->Text(), "Aborted...");
+    EXPECT_EQ(W().cWrites->Hint(), QString::fromLocal8Bit(std::strerror(ENOSPC)))
+        << "the system's reason is shown with the field";
+    EXPECT_EQ(W().cReads->Text(), "Pending...");
+    EXPECT_EQ(boxes_.Boxes().size(), 1u) << "only the memory warning";
+    ExpectIdle();
+    QFile::remove(scratch_.filePath("filler"));
+}
+
+TEST_F(DiskFaultTest, MemoryBackedFolderIsWarnedAboutAndTheRunGoesOn) {
+    Mount("ramfs", 0, nullptr);
+    SetSizes(10, 64);
+    W().cCacheEnabled->SetChecked(true); // ramfs takes no direct I/O
+    SetSizes(10, 64);
+    ClickRun();
+
+    ASSERT_EQ(boxes_.Boxes().size(), 2u) << "the size warning, then the memory warning";
+    EXPECT_EQ(boxes_.Boxes()[1].text, kMemoryWarning);
+    EXPECT_EQ(boxes_.Boxes()[1].icon, QMessageBox::Warning);
+    EXPECT_EQ(boxes_.Boxes()[1].title, "Varnel v2.10");
+    EXPECT_TRUE(W().cWrites->Text().startsWith("10MB in ") || W().cWrites->Text() == "Aborted...")
+        << W().cWrites->Text().toStdString();
+    ExpectIdle();
+}
+
+TEST_F(DiskFaultTest, ReadOnlyFolderCannotTakeTheTestFile) {
+    Mount("tmpfs", MS_RDONLY, "size=16m");
+    SetSizes(10, 64);
+    ClickRun();
+
+    ASSERT_FALSE(boxes_.Boxes().empty());
+    const ModalBoxWatcher::Box& box = boxes_.Boxes().back();
+    EXPECT_EQ(box.text, "File not created...");
+    EXPECT_EQ(box.informativeText, QString::fromLocal8Bit(std::strerror(EROFS)));
+    EXPECT_EQ(W().cWrites->Text(), "Aborted...");
+    EXPECT_EQ(W().cMsg->Lines().last(), "Aborted...");
+    ExpectIdle();
+}
