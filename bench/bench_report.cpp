@@ -91,8 +91,9 @@ QString SummaryText(const BenchResults& results, const BenchSummary& summary) {
                 .arg(options.randomReadWrite ? "read/write against fio randrw 50/50"
                                              : "read only against fio randread")
                 .arg(results.pairs.size());
-    text += QString("Directory %1 (%2), %3\n\n")
-                .arg(results.directory, results.fileSystem, results.fioVersion);
+    text += QString("Directory %1 (%2), %3; both at nice %4\n\n")
+                .arg(results.directory, results.fileSystem, results.fioVersion)
+                .arg(results.nice);
     text += "phase     Varnel MB/s   fio MB/s   Varnel/fio   target\n";
     for (int phase = 0; phase < kPhaseCount; ++phase) {
         const PhaseSummary& figures = summary.phases[phase];
@@ -153,7 +154,8 @@ QJsonObject ResultsJson(const BenchResults& results, const BenchSummary& summary
                      {"pairs", options.pairs},
                      {"randomMode", options.randomReadWrite ? "read/write vs randrw 50/50"
                                                             : "read only vs randread"},
-                     {"fioJob", "--ioengine=psync --iodepth=1 --numjobs=1 --direct=1"}}},
+                     {"fioJob", "--ioengine=psync --iodepth=1 --numjobs=1 --direct=1"},
+                     {"nice", results.nice}}},
         {"pairs", pairs},
         {"phases", phases}};
 

@@ -25,6 +25,7 @@ struct BenchResults {
     QString fileSystem; // "ext4 on /dev/vda"
     QString fioVersion;
     QString startedAt;
+    int nice = 0; // Varnel raises its priority where it may; fio runs at the same nice value
     std::vector<PairRecord> pairs;
     std::vector<MemoryRecord> memory; // at the test size, then four times it
 };

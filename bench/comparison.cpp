@@ -63,13 +63,14 @@ BenchResults Measure(const BenchOptions& options, const BenchDirectory& director
 
     for (int pairNumber = 1; pairNumber <= options.pairs; ++pairNumber) {
         PairRecord pair;
-        pair.varnel = RunVarnelChild(benchProgram, directory.Path(), runtimeDirectory, sizes,
-                                     options.randomReadWrite)
-                          .figures;
+        const VarnelRun varnel = RunVarnelChild(benchProgram, directory.Path(), runtimeDirectory,
+                                                sizes, options.randomReadWrite);
+        pair.varnel = varnel.figures;
+        results.nice = varnel.nice;
         directory.CheckClean("Varnel");
         StopIfInterrupted();
         pair.fio = RunFioPhases(options.fioProgram, directory.FioFileName(), sizes,
-                                options.randomReadWrite);
+                                options.randomReadWrite, varnel.nice);
         directory.CheckClean("fio");
         StopIfInterrupted();
         Say(PairText(pairNumber, pair));

@@ -54,15 +54,13 @@ JobFigures ReadJob(const QString& output, Phase phase) {
 } // namespace
 
 QStringList FioPhaseArguments(Phase phase, const QString& fileName, const RunSizes& sizes,
-                              bool randomReadWrite) {
+                              bool randomReadWrite, int nice) {
     QStringList arguments{QString("--name=varnel-bench-%1").arg(kPhaseNames[phase]),
-                          "--filename=" + fileName,
-                          QString("--bs=%1").arg(sizes.BlockBytes()),
-                          "--ioengine=psync",
-                          "--iodepth=1",
-                          "--numjobs=1",
-                          "--direct=1",
-                          "--output-format=json"};
+                          "--filename=" + fileName, QString("--bs=%1").arg(sizes.BlockBytes()),
+                          "--ioengine=psync", "--iodepth=1", "--numjobs=1", "--direct=1",
+                          "--output-format=json",
+                          // The same CPU priority as the Varnel run, which raises its own.
+                          QString("--nice=%1").arg(nice)};
     switch (phase) {
     case kWritePhase:
         // Varnel writes a new, empty file that grows block by block; fio would otherwise
@@ -88,7 +86,7 @@ QStringList FioPhaseArguments(Phase phase, const QString& fileName, const RunSiz
 }
 
 ToolRun RunFioPhases(const QString& fioProgram, const QString& fileName, const RunSizes& sizes,
-                     bool randomReadWrite) {
+                     bool randomReadWrite, int nice) {
     struct FileRemover {
         const QString& name;
         ~FileRemover() { QFile::remove(name); }
@@ -98,7 +96,7 @@ ToolRun RunFioPhases(const QString& fioProgram, const QString& fileName, const R
     for (int phase = 0; phase < kPhaseCount; ++phase) {
         std::vector<std::string> arguments;
         for (const QString& argument :
-             FioPhaseArguments(static_cast<Phase>(phase), fileName, sizes, randomReadWrite))
+             FioPhaseArguments(static_cast<Phase>(phase), fileName, sizes, randomReadWrite, nice))
             arguments.push_back(argument.toStdString());
         const ChildProcessResult child = RunChildProcess(fioProgram.toStdString(), arguments);
         if (!child.Succeeded())

@@ -11,11 +11,12 @@
 
 // The arguments of one phase's job, JSON output included.
 QStringList FioPhaseArguments(Phase phase, const QString& fileName, const RunSizes& sizes,
-                              bool randomReadWrite);
+                              bool randomReadWrite, int nice);
 
-// Runs the three phases on fileName and deletes it; throws BenchError when a phase fails.
+// Runs the three phases on fileName at the nice value given, and deletes the file; throws
+// BenchError when a phase fails.
 ToolRun RunFioPhases(const QString& fioProgram, const QString& fileName, const RunSizes& sizes,
-                     bool randomReadWrite);
+                     bool randomReadWrite, int nice);
 
 // "fio-3.33", or an empty string when fio cannot be started.
 QString FioVersion(const QString& fioProgram);

@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+#include <cerrno>
 #include <cstdio>
 #include <sys/resource.h>
 
@@ -63,6 +64,13 @@ long OwnPeakRssKB() {
     const QString text = QString::fromLatin1(status.readAll());
     const QRegularExpressionMatch match = QRegularExpression(R"(VmHWM:\s*(\d+) kB)").match(text);
     return match.hasMatch() ? match.captured(1).toLong() : 0;
+}
+
+// The scheduling priority the window gave its process (it asks for a high one).
+int OwnNice() {
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, 0);
+    return errno == 0 ? nice : 0;
 }
 
 // "%dMB in %3.2fs = %3.1fMB per second": the MB/s as the user reads it.
@@ -143,7 +151,8 @@ QJsonObject RunWindow(const BenchOptions& options) {
             {"mbPerSecond", rates},
             {"movedBytes", static_cast<double>(sizes.MovedBytes())},
             {"runCpuSeconds", CpuSeconds(after) - CpuSeconds(before)},
-            {"vmHwmKB", static_cast<double>(OwnPeakRssKB())}};
+            {"vmHwmKB", static_cast<double>(OwnPeakRssKB())},
+            {"nice", OwnNice()}};
 }
 
 } // namespace
@@ -200,5 +209,6 @@ VarnelRun RunVarnelChild(const std::string& benchProgram, const QString& directo
     run.figures.processCpuSeconds = child.CpuSeconds();
     run.figures.peakRssKB = child.PeakRssKB();
     run.vmHwmKB = static_cast<long>(report["vmHwmKB"].toDouble());
+    run.nice = report["nice"].toInt();
     return run;
 }

@@ -15,6 +15,7 @@ int RunVarnelOnce(int argc, char** argv, const BenchOptions& options);
 struct VarnelRun {
     ToolRun figures;
     long vmHwmKB = 0; // the child's own reading of its peak memory, at the end of its run
+    int nice = 0;     // the scheduling priority the window gave its process
 };
 
 // The parent's side: starts the child and checks what it reports. A runtimeDirectory becomes the
