@@ -1,7 +1,9 @@
 #include "toolkit/application.h"
 
+#include "platform/termination_signals.h"
 #include "toolkit/focus_keeper.h"
 
+#include <QFont>
 #include <QMessageBox>
 #include <QSessionManager>
 
@@ -22,10 +24,18 @@ QMessageBox::Icon IconFor(unsigned flags) {
 
 } // namespace
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+TApplication::TApplication(int& argc, char** argv)
+    : QApplication(argc, argv), terminationSignals_(new TerminationSignals(this)) {
     Application = this;
     title_ = applicationName();
+    // The windows are laid out for narrow Windows fonts; the metric-compatible Liberation faces
+    // keep their texts within the controls where the Windows fonts are missing.
+    for (const char* family : {"Tahoma", "MS Sans Serif"})
+        QFont::insertSubstitutions(family, {"Liberation Sans", "Arial", "DejaVu Sans"});
     connect(this, &QGuiApplication::commitDataRequest, this, &TApplication::CommitDataRequest);
+    connect(terminationSignals_, &TerminationSignals::Received, this, &TApplication::EndRequested);
+    endRetry_.setInterval(100);
+    connect(&endRetry_, &QTimer::timeout, this, &TApplication::EndRequested);
 }
 
 TApplication::~TApplication() {
@@ -103,4 +113,13 @@ void TApplication::CommitDataRequest(QSessionManager& manager) {
     const bool canClose = mainForm_->CloseQuery();
     manager.release();
     if (!canClose) manager.cancel();
+}
+
+void TApplication::EndRequested() {
+    if (mainForm_ && mainForm_->isVisible() && !mainForm_->close()) {
+        endRetry_.start();
+        return;
+    }
+    endRetry_.stop();
+    quit();
 }

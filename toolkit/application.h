@@ -7,6 +7,7 @@
 #include "toolkit/form.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <memory>
 #include <vector>
 
@@ -14,6 +15,8 @@ constexpr unsigned MB_OK = 0x00;
 constexpr unsigned MB_ICONERROR = 0x10;
 constexpr unsigned MB_ICONWARNING = 0x30;
 constexpr int IDOK = 1;
+
+class TerminationSignals;
 
 class TApplication : public QApplication {
     Q_OBJECT
@@ -52,9 +55,14 @@ public:
 private:
     void AdoptForm(std::unique_ptr<TForm> form);
     void CommitDataRequest(QSessionManager& manager);
+    // SIGINT, SIGTERM or SIGHUP: closed as the main form's close box would close it, so that a
+    // run in progress stops and cleans up first; asked again until the form agrees.
+    void EndRequested();
     QString title_;
     TForm* mainForm_ = nullptr;
     std::vector<std::unique_ptr<TForm>> forms_;
+    TerminationSignals* terminationSignals_;
+    QTimer endRetry_;
 };
 
 // The one application object, while it exists (as qApp is Qt's).
