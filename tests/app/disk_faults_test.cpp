@@ -3,6 +3,7 @@
 #include "main_window_fixture.h"
 
 #include <QFile>
+#include <QProcess>
 #include <cerrno>
 #include <cstring>
 #include <sched.h>
@@ -23,6 +24,26 @@ protected:
         if (!window_) return;
         MainWindowTest::TearDown();
         if (mounted_) umount2(Point().constData(), MNT_DETACH);
+        if (!loopDevice_.isEmpty()) QProcess::execute("losetup", {"-d", loopDevice_});
+    }
+    // An ext4 file system on a loop device with 4096-byte sectors, mounted over the test
+    // directory.
+    void MountFourKilobyteSectorDisk() {
+        const QString image = images_.filePath("disk.img");
+        ASSERT_TRUE(QFile(image).open(QIODevice::WriteOnly));
+        ASSERT_TRUE(QFile(image).resize(64 * 1048576));
+        ASSERT_EQ(QProcess::execute("mkfs.ext4", {"-q", "-b", "4096", image}), 0);
+        QProcess losetup;
+        losetup.start("losetup", {"-f", "--show", "-b", "4096", image});
+        ASSERT_TRUE(losetup.waitForFinished());
+        loopDevice_ = QString::fromLocal8Bit(losetup.readAllStandardOutput()).trimmed();
+        if (losetup.exitCode() != 0 || loopDevice_.isEmpty())
+            GTEST_SKIP() << "no loop device: " << losetup.readAllStandardError().toStdString();
+        ASSERT_EQ(
+            mount(loopDevice_.toLocal8Bit().constData(), Point().constData(), "ext4", 0, nullptr),
+            0)
+            << std::strerror(errno);
+        mounted_ = true;
     }
     // Mounts over the test directory, which the window already has as its test path.
     void Mount(const char* type, unsigned long flags, const char* options) {
@@ -32,6 +53,8 @@ protected:
     }
     QByteArray Point() const { return scratch_.path().toLocal8Bit(); }
     bool mounted_ = false;
+    QTemporaryDir images_{"/var/tmp/varnel-image-XXXXXX"};
+    QString loopDevice_;
 };
 
 const char* const kMemoryWarning =
@@ -104,5 +127,50 @@ TEST_F(DiskFaultTest, ReadOnlyFolderCannotTakeTheTestFile) {
     EXPECT_EQ(box.informativeText, QString::fromLocal8Bit(std::strerror(EROFS)));
     EXPECT_EQ(W().cWrites->Text(), "Aborted...");
     EXPECT_EQ(W().cMsg->Lines().last(), "Aborted...");
+    ExpectIdle();
+}
+
+TEST_F(DiskFaultTest, BlockSizeDirectIoCannotUseOnTheDeviceIsAWriteErrorWithItsReason) {
+    MountFourKilobyteSectorDisk();
+    if (HasFatalFailure() || IsSkipped()) return;
+    SetSizes(10, 1); // 1 KB transfers on 4096-byte sectors
+    ClickRun();
+
+    const QStringList lines = W().cMsg->Lines();
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[lines.size() - 2], "Write error...");
+    EXPECT_EQ(lines.last(), "Aborted...");
+    EXPECT_EQ(W().cWrites->Hint(), QString::fromLocal8Bit(std::strerror(EINVAL)));
+    ExpectIdle();
+}
+
+TEST_F(DiskFaultTest, FileSystemRefusingDirectIoCannotTakeTheTestFile) {
+    Mount("ramfs", 0, nullptr);
+    SetSizes(10, 64);
+    ClickRun();
+
+    ASSERT_FALSE(boxes_.Boxes().empty());
+    const ModalBoxWatcher::Box& box = boxes_.Boxes().back();
+    EXPECT_EQ(box.text, "File not created...");
+    EXPECT_EQ(box.informativeText, QString::fromLocal8Bit(std::strerror(EINVAL)));
+    EXPECT_EQ(W().cWrites->Text(), "Aborted...");
+    ExpectIdle();
+}
+
+TEST_F(DiskFaultTest, FolderVanishingDuringARunEndsItWithTheReason) {
+    Mount("tmpfs", 0, "size=16m");
+    SetSizes(10, 64);
+    WhenDuringRun(GaugeOver(W().cWrites, 2), [&] {
+        ASSERT_EQ(umount2(Point().constData(), MNT_DETACH), 0) << std::strerror(errno);
+        mounted_ = false;
+    });
+    ClickRun();
+
+    ASSERT_FALSE(boxes_.Boxes().empty());
+    const ModalBoxWatcher::Box& box = boxes_.Boxes().back();
+    EXPECT_EQ(box.text, "File not opened...");
+    EXPECT_EQ(box.informativeText, QString::fromLocal8Bit(std::strerror(ENOENT)));
+    EXPECT_TRUE(W().cWrites->Text().startsWith("10MB in ")) << W().cWrites->Text().toStdString();
+    EXPECT_EQ(W().cReads->Text(), "Aborted...");
     ExpectIdle();
 }

@@ -19,6 +19,7 @@ void ModalBoxWatcher::Poll() {
     const QWidget* owner = box->parentWidget() ? box->parentWidget()->window() : nullptr;
     boxes_.push_back({box->objectName(), box->windowTitle(), box->text(), box->informativeText(),
                       box->icon(), owner ? owner->objectName() : QString()});
+    if (beforeAnswer_) beforeAnswer_(*box);
     if (QAbstractButton* ok = box->button(QMessageBox::Ok))
         ok->click();
     else

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <functional>
 #include <vector>
 
 class ModalBoxWatcher : public QObject {
@@ -22,6 +23,10 @@ public:
     explicit ModalBoxWatcher(QObject* parent = nullptr);
 
     const std::vector<Box>& Boxes() const { return boxes_; }
+    // Runs while each box is still open, before it is answered.
+    void SetBeforeAnswer(std::function<void(QMessageBox&)> beforeAnswer) {
+        beforeAnswer_ = std::move(beforeAnswer);
+    }
     // Processes events until `count` boxes have been answered; false after timeoutMs.
     bool WaitForBoxes(std::size_t count, int timeoutMs = 5000);
 
@@ -29,4 +34,5 @@ private:
     void Poll();
     QTimer timer_;
     std::vector<Box> boxes_;
+    std::function<void(QMessageBox&)> beforeAnswer_;
 };
