@@ -1,5 +1,6 @@
 // The folder browser, driven from inside its own modal loop.
 #include "scratch_dir.h"
+#include "support/folder_browser_driver.h"
 
 #include "platform/shell_api.h"
 
@@ -23,36 +24,6 @@ struct IdListFree {
 };
 using UniqueIdList = std::unique_ptr<ITEMIDLIST, IdListFree>;
 
-// Waits, through the event loop rather than by sleeping, for the folder browser to be up, then
-// hands it to the step. Gives up once the browser call has returned.
-class BrowserDriver {
-public:
-    explicit BrowserDriver(std::function<void(QFileDialog&)> step) : step_(std::move(step)) {
-        QTimer::singleShot(0, [this] { Poll(); });
-    }
-    ~BrowserDriver() { *alive_ = false; }
-    bool ran() const { return ran_; }
-
-private:
-    void Poll() {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (dialog != nullptr && dialog->isVisible() &&
-            dialog->objectName() == QLatin1String("folderBrowser")) {
-            ran_ = true;
-            step_(*dialog);
-            return;
-        }
-        std::shared_ptr<bool> alive = alive_;
-        QTimer::singleShot(10, [this, alive] {
-            if (*alive) Poll();
-        });
-    }
-
-    std::function<void(QFileDialog&)> step_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-    bool ran_ = false;
-};
-
 std::string PathOf(ITEMIDLIST* idList, BOOL* fits = nullptr) {
     char path[MAX_PATH];
     std::memset(path, 'j', sizeof path);
@@ -61,9 +32,9 @@ std::string PathOf(ITEMIDLIST* idList, BOOL* fits = nullptr) {
     return path;
 }
 
-// QFileDialog hides its accept(); through QDialog it still runs the file dialog's own checks.
+using BrowserDriver = FolderBrowserDriver;
 void Accept(QDialog& dialog) {
-    dialog.accept();
+    FolderBrowserDriver::Accept(dialog);
 }
 
 std::string Local(const QString& path) {
