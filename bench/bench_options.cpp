@@ -18,7 +18,7 @@ const char* const kUsage =
     "  --no-memory      skip the peak-memory runs at the test size and four times it\n"
     "  --json PATH      where the figures go as JSON (default bench-results.json)\n"
     "  --fio PROGRAM    the fio to run (default: fio on the PATH)\n"
-    "  --smoke          a quick check that the bench works: 16 MB, one pair; exits 77 without "
+    "  --smoke          a quick check that the bench works: 32 MB, one pair; exits 77 without "
     "fio\n"
     "  --help           this text\n";
 

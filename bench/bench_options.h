@@ -32,5 +32,7 @@ ParsedOptions ParseBenchOptions(int argc, char** argv);
 constexpr int kMinTestSizeMB = 10;
 // The size field takes at most five digits.
 constexpr int kMaxTestSizeMB = 99999;
-// The smoke run: a few MB, one pair, memory runs at that size and four times it.
-constexpr int kSmokeTestSizeMB = 16;
+// The smoke run: one pair, memory runs at this size and four times it. Large enough that the
+// random phase (a tenth of the file) never ends within a millisecond, which Varnel shows as
+// "Aborted...".
+constexpr int kSmokeTestSizeMB = 32;
