@@ -49,7 +49,10 @@ BenchSummary Summarize(const BenchResults& results) {
             fio.push_back(pair.fio.mbPerSecond[phase]);
             ratios.push_back(pair.varnel.mbPerSecond[phase] / pair.fio.mbPerSecond[phase]);
         }
-        summary.phases[phase] = {Median(varnel), Median(fio), Median(ratios)};
+        const auto [lowest, highest] = std::minmax_element(ratios.begin(), ratios.end());
+        summary.phases[phase] = {Median(varnel), Median(fio), Median(ratios),
+                                 lowest != ratios.end() ? *lowest : 0,
+                                 highest != ratios.end() ? *highest : 0};
     }
     double varnelCpu = 0;
     double varnelBytes = 0;
@@ -94,27 +97,28 @@ QString SummaryText(const BenchResults& results, const BenchSummary& summary) {
     text += QString("Directory %1 (%2), %3; both at nice %4\n\n")
                 .arg(results.directory, results.fileSystem, results.fioVersion)
                 .arg(results.nice);
-    text += "phase     Varnel MB/s   fio MB/s   Varnel/fio   target\n";
+    text += "phase     Varnel MB/s   fio MB/s   Varnel/fio   pairs from..to   target\n";
     for (int phase = 0; phase < kPhaseCount; ++phase) {
         const PhaseSummary& figures = summary.phases[phase];
-        text += QString::asprintf("%-8s %12.1f %10.1f %12.3f   >= %.2f %s\n", kPhaseNames[phase],
-                                  figures.varnelMBPerSecond, figures.fioMBPerSecond, figures.ratio,
-                                  kMinRateRatio, Verdict(figures.ratio >= kMinRateRatio));
+        text += QString::asprintf(
+            "%-8s %12.1f %10.1f %12.3f   %6.3f..%.3f   >= %.2f %s\n", kPhaseNames[phase],
+            figures.varnelMBPerSecond, figures.fioMBPerSecond, figures.ratio, figures.lowestRatio,
+            figures.highestRatio, kMinRateRatio, Verdict(figures.ratio >= kMinRateRatio));
     }
     text += "(medians over the pairs; the ratio is the median of the pairwise ratios)\n\n";
 
     if (summary.haveMemory) {
         const MemoryRecord& small = results.memory[0];
         const MemoryRecord& large = results.memory[1];
-        text += QString("Peak resident memory of one Varnel run: %1 at %2 MB, %3 at %4 MB: %5%6 "
-                        "(target < %7) %8\n")
+        text += QString("Peak resident memory of one Varnel run: %1 at %2 MB, %3 at %4 MB: %5%6 KB "
+                        "(target < %7 KB) %8\n")
                     .arg(MB(small.peakRssKB))
                     .arg(small.testSizeMB)
                     .arg(MB(large.peakRssKB))
                     .arg(large.testSizeMB)
                     .arg(summary.rssGrowthKB >= 0 ? "+" : "")
-                    .arg(MB(summary.rssGrowthKB))
-                    .arg(MB(kMaxRssGrowthKB))
+                    .arg(summary.rssGrowthKB)
+                    .arg(kMaxRssGrowthKB)
                     .arg(Verdict(summary.rssGrowthKB < kMaxRssGrowthKB));
     }
     const double cpuRatio = summary.fioCpuSecondsPerGB > 0
@@ -139,6 +143,8 @@ QJsonObject ResultsJson(const BenchResults& results, const BenchSummary& summary
         phases[kPhaseNames[phase]] = QJsonObject{{"varnelMBPerSecond", figures.varnelMBPerSecond},
                                                  {"fioMBPerSecond", figures.fioMBPerSecond},
                                                  {"ratio", figures.ratio},
+                                                 {"lowestRatio", figures.lowestRatio},
+                                                 {"highestRatio", figures.highestRatio},
                                                  {"met", figures.ratio >= kMinRateRatio}};
     }
 

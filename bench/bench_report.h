@@ -39,6 +39,9 @@ struct PhaseSummary {
     double varnelMBPerSecond = 0; // median over the pairs
     double fioMBPerSecond = 0;
     double ratio = 0; // median of the pairwise ratios Varnel / fio
+    // The lowest and highest pairwise ratio: how far apart the pairs were, the disk's noise shows.
+    double lowestRatio = 0;
+    double highestRatio = 0;
 };
 
 struct BenchSummary {
