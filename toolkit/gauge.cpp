@@ -6,7 +6,11 @@
 #include <algorithm>
 
 TCGauge::TCGauge(QWidget* parent)
-    : TControl<QWidget>(parent), foreColor_(Qt::black), backColor_(Qt::white) {}
+    : TControl<QWidget>(parent), foreColor_(Qt::black), backColor_(Qt::white) {
+    // paintEvent covers every pixel, so a repaint inside a timed phase need not first paint the
+    // group box under the gauge.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
 
 void TCGauge::SetMinValue(std::int32_t value) {
     if (value == minValue_) return;
