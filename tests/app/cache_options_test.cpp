@@ -1,7 +1,9 @@
 // The cache modes and the random-mode button: how they set each other, and that every mode is
 // really measured with its own way of opening the file.
 #include "main_window_fixture.h"
+
 #include "platform/file_api.h"
+#include <ostream>
 
 #include <fcntl.h>
 #include <vector>
@@ -15,6 +17,10 @@ struct ModeCase {
     bool refinementsEnabled;
     const char* testSize;
 };
+
+inline std::ostream& operator<<(std::ostream& out, const ModeCase& c) {
+    return out << c.mode;
+}
 
 } // namespace
 
@@ -89,6 +95,10 @@ struct MeasuredModeCase {
     int sequentialHint;
     int randomHint;
 };
+
+inline std::ostream& operator<<(std::ostream& out, const MeasuredModeCase& c) {
+    return out << c.mode << (c.optimise ? " optimised" : "") << (c.flush ? " flushed" : "");
+}
 
 class MeasuredModeTest : public MainWindowTest,
                          public testing::WithParamInterface<MeasuredModeCase> {

@@ -2,6 +2,7 @@
 #include "engine/result_lines.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -10,6 +11,10 @@ struct LineCase {
     std::int32_t testSizeKB;
     const char* expected;
 };
+
+inline std::ostream& operator<<(std::ostream& out, const LineCase& c) {
+    return out << c.testSizeKB << "KB in " << c.elapsedMs << "ms";
+}
 
 } // namespace
 

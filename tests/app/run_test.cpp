@@ -2,6 +2,8 @@
 // the disk.
 #include "main_window_fixture.h"
 
+#include <ostream>
+
 #include <QRegularExpression>
 
 namespace {
@@ -143,6 +145,10 @@ struct BadSizesCase {
     const char* blockSize;
     const char* boxText;
 };
+
+inline std::ostream& operator<<(std::ostream& out, const BadSizesCase& c) {
+    return out << "size [" << c.testSize << "] block [" << c.blockSize << "]";
+}
 
 class BadSizesTest : public MainWindowTest, public testing::WithParamInterface<BadSizesCase> {};
 

@@ -1,6 +1,8 @@
 // The size fields: defaults, spin buttons, the two clickable labels and the check before a run.
 #include "main_window_fixture.h"
+
 #include "settings/test_size.h"
+#include <ostream>
 
 #include <QToolButton>
 
@@ -17,6 +19,11 @@ struct SpinCase {
     const char* before;
     const char* after;
 };
+
+inline std::ostream& operator<<(std::ostream& out, const SpinCase& c) {
+    const char* names[] = {"size up", "size down", "block up", "block down"};
+    return out << names[static_cast<int>(c.spin)] << " [" << c.before << "]";
+}
 
 } // namespace
 
@@ -58,6 +65,10 @@ struct ToggleCase {
     const char* before;
     const char* after;
 };
+
+inline std::ostream& operator<<(std::ostream& out, const ToggleCase& c) {
+    return out << c.freeMB << "MB free, size " << c.before;
+}
 
 class SizeLabelTest : public MainWindowTest, public testing::WithParamInterface<ToggleCase> {};
 
@@ -130,6 +141,10 @@ struct WarningCase {
     const char* sizeAfter;
     bool warned;
 };
+
+inline std::ostream& operator<<(std::ostream& out, const WarningCase& c) {
+    return out << c.mode << " size " << c.size;
+}
 
 class SizeWarningTest : public MainWindowTest, public testing::WithParamInterface<WarningCase> {};
 
