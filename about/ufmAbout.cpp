@@ -119,6 +119,10 @@ TfmAbout::TfmAbout(QWidget* owner) : TForm(owner) {
     QPalette memoColours = Memo1->palette();
     memoColours.setColor(QPalette::Disabled, QPalette::Text, Halfway(clWindowText(), clWindow()));
     Memo1->setPalette(memoColours);
+    // The text is set for a narrow 8-point face; where that face is missing, a pixel less and no
+    // document margin keep each of its lines on one line of the box.
+    Memo1->setFont(WindowFont(10));
+    Memo1->document()->setDocumentMargin(0);
     Memo1->SetLines(AboutText());
     Memo1->SetAlignment(Qt::AlignHCenter);
     Memo1->setReadOnly(true);
