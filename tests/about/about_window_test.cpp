@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QPalette>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QVersionNumber>
 #include <gtest/gtest.h>
 
@@ -107,6 +108,9 @@ TEST(AboutWindow, MemoHoldsTheNineLinesCentredAndCannotBeTouched) {
     // Wrapped at the memo's own width: no line is wider than the text area.
     EXPECT_LE(memo.document()->documentLayout()->documentSize().width(), memo.viewport()->width());
     EXPECT_LE(memo.viewport()->width(), memo.width());
+    // Each line of the text fits on one line of the box, so all nine are in view.
+    for (QTextBlock block = memo.document()->begin(); block.isValid(); block = block.next())
+        EXPECT_EQ(block.layout()->lineCount(), 1) << block.text().toStdString();
 }
 
 TEST(AboutWindow, NoControlTakesTheFocus) {
