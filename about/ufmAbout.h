@@ -2,9 +2,9 @@
 // The about window: pictures, name and version, rights notice, the program's address and a few
 // words on what it measures. Closes only by its close box or the system's close command.
 
-#include "about/bevel.h"
-#include "about/image.h"
-#include "about/memo.h"
+#include "toolkit/bevel.h"
+#include "toolkit/image.h"
+#include "toolkit/memo.h"
 #include "toolkit/form.h"
 #include "toolkit/label.h"
 #include "toolkit/tobject.h"

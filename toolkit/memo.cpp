@@ -1,4 +1,4 @@
-#include "about/memo.h"
+#include "toolkit/memo.h"
 
 #include <QTextBlockFormat>
 #include <QTextCursor>

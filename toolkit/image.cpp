@@ -1,4 +1,4 @@
-#include "about/image.h"
+#include "toolkit/image.h"
 
 TImage::TImage(QWidget* parent) : TControl<QLabel>(parent) {
     setAlignment(Qt::AlignLeft | Qt::AlignTop);

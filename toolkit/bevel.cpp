@@ -1,4 +1,4 @@
-#include "about/bevel.h"
+#include "toolkit/bevel.h"
 
 #include <QPainter>
 
