@@ -1,14 +1,8 @@
 // How a timed phase ends when it cannot measure: no file, a failed transfer, or an abort.
 #include "app/ufmMain.h"
-#include "engine/cache_flags.h"
 #include "engine/result_lines.h"
 #include "platform/system_api.h"
 #include "toolkit/application.h"
-
-DWORD TfmMain::OpenFlags(DWORD accessHint) const {
-    return CacheFlags({cCacheDisabled->Checked(), cCacheAsTemp->Checked(), cOptCache->Checked()},
-                      accessHint);
-}
 
 void TfmMain::ReportFailure(const QString& text, DWORD error) {
     Application->MessageBox(text, Application->Title(), MB_OK,

@@ -16,6 +16,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 class MainWindowTest : public testing::Test {
 protected:
@@ -66,13 +67,17 @@ protected:
         };
     }
 
+    // The controls a run locks, in the order it locks them.
+    std::vector<QWidget*> SettingsControls() {
+        return {W().cTestMbs, W().cSpinFileSize, W().cChunkSize, W().cSpinBlockSize,
+                W().cPath,    W().cCacheGroup,   W().cInfo};
+    }
+
     void ExpectIdle() {
         EXPECT_FALSE(Running);
         EXPECT_EQ(W().cOk->Caption(), "Run");
         EXPECT_TRUE(W().cOk->isEnabled());
-        for (QWidget* setting : std::initializer_list<QWidget*>{
-                 W().cTestMbs, W().cSpinFileSize, W().cChunkSize, W().cSpinBlockSize, W().cPath,
-                 W().cCacheGroup, W().cInfo})
+        for (QWidget* setting : SettingsControls())
             EXPECT_TRUE(setting->isEnabled()) << setting->objectName().toStdString();
         EXPECT_FALSE(W().cGauge->isVisible());
         for (TEdit* field : {W().cWrites, W().cReads, W().cRandom})

@@ -46,9 +46,7 @@ TEST_F(MainWindowTest, SettingsAreLockedAndCaptionSaysAbortDuringARun) {
     WhenDuringRun(GaugeOver(W().cWrites), [&] {
         checked = true;
         EXPECT_EQ(W().cOk->Caption(), "Abort");
-        for (QWidget* setting : std::initializer_list<QWidget*>{
-                 W().cTestMbs, W().cSpinFileSize, W().cChunkSize, W().cSpinBlockSize, W().cPath,
-                 W().cCacheGroup, W().cInfo})
+        for (QWidget* setting : SettingsControls())
             EXPECT_FALSE(setting->isEnabled()) << setting->objectName().toStdString();
         for (QWidget* usable : std::initializer_list<QWidget*>{
                  W().cOk, W().lTestFileSize, W().lChunksize, W().cRandomReadWrite})
