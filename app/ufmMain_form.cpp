@@ -6,6 +6,8 @@
 
 #include <QFont>
 #include <QIcon>
+#include <QRadioButton>
+#include <vector>
 
 namespace {
 
@@ -170,17 +172,17 @@ void TfmMain::LoadFormDescription() {
     cSpinFileSize = Make<TCSpinButton>(this, "cSpinFileSize", 136, 16, 15, 21);
     cSpinBlockSize = Make<TCSpinButton>(this, "cSpinBlockSize", 136, 40, 15, 21);
 
-    // Tab order among the window's own children, then within the cache group.
-    setTabOrder(cTestMbs, cChunkSize);
-    setTabOrder(cChunkSize, cPath);
-    setTabOrder(cPath, cOk);
-    setTabOrder(cOk, cTestResultBox);
-    setTabOrder(cTestResultBox, cCacheGroup);
-    setTabOrder(cCacheGroup, cMsg);
-    setTabOrder(cCacheDisabled, cCacheEnabled);
-    setTabOrder(cCacheEnabled, cFlushCache);
-    setTabOrder(cFlushCache, cOptCache);
-    setTabOrder(cOptCache, cCacheAsTemp);
+    // Tab follows the control table: cTestMbs, cChunkSize, cPath, cOk, cTestResultBox,
+    // cCacheGroup, cMsg. Qt orders focusable widgets, not group boxes, so the chain names what
+    // inside each group can take the focus; a radio set is entered at its checked button, and
+    // the result fields are no tab stops.
+    std::vector<QWidget*> chain{cTestMbs, cChunkSize};
+    for (int i = 0; i < cPath->Count(); ++i)
+        chain.push_back(cPath->Item(i));
+    chain.insert(chain.end(), {cOk, cWrites, cReads, cRandom, cCacheDisabled, cCacheEnabled,
+                               cFlushCache, cOptCache, cCacheAsTemp, cMsg});
+    for (std::size_t i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
 }
 
 void TfmMain::BindEvents() {
