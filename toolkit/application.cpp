@@ -49,8 +49,9 @@ TApplication::~TApplication() {
 void TApplication::Initialize() {}
 
 void TApplication::SetTitle(const QString& title) {
+    // Kept to ourselves: given to Qt as the display name, it would be appended to every window
+    // title that does not already end with it ("Varnel v2.10 \u2014 Varnel").
     title_ = title;
-    setApplicationDisplayName(title);
 }
 
 void TApplication::AdoptForm(std::unique_ptr<TForm> form) {
