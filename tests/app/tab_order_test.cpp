@@ -12,6 +12,10 @@ struct TabCase {
     std::vector<std::string> forward; // from cTestMbs, until it comes back
 };
 
+void PrintTo(const TabCase& c, std::ostream* out) {
+    *out << c.setUp;
+}
+
 class TabOrderTest : public MainWindowTest, public testing::WithParamInterface<TabCase> {
 protected:
     // The focused control by name; an item of cPath as "cPath[i]".
@@ -37,9 +41,9 @@ TEST_P(TabOrderTest, TabFollowsTheControlTableBothWays) {
     GetParam().apply(W());
     W().cTestMbs->SetFocus();
     const std::vector<std::string>& expected = GetParam().forward;
-    EXPECT_EQ(Walk(true, expected.size()), expected);
+    EXPECT_EQ(Walk(true, expected.size() - 1), expected);
     const std::vector<std::string> backward(expected.rbegin(), expected.rend());
-    EXPECT_EQ(Walk(false, expected.size()), backward);
+    EXPECT_EQ(Walk(false, expected.size() - 1), backward);
     EXPECT_TRUE(boxes_.Boxes().empty());
 }
 
