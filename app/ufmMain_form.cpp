@@ -21,9 +21,11 @@ Control* Make(QWidget* parent, const char* name, int left, int top, int width, i
     return control;
 }
 
+// The stored width is where the label starts from; it then takes the size of its caption.
 TLabel* MakeLabel(QWidget* parent, const char* name, int left, int top, int width, int height,
-                  const QString& caption) {
+                  const QString& caption, Qt::Alignment alignment = Qt::AlignLeft) {
     auto* label = Make<TLabel>(parent, name, left, top, width, height);
+    label->setAlignment(alignment);
     label->SetCaption(caption);
     return label;
 }
@@ -144,11 +146,11 @@ void TfmMain::LoadFormDescription() {
 
     cTestResultBox = Make<TGroupBox>(this, "cTestResultBox", 8, 272, 297, 81);
     cTestResultBox->SetCaption("Test results");
-    Label2 = MakeLabel(cTestResultBox, "Label2", 8, 18, 81, 13, "Sequential write:");
-    Label4 = MakeLabel(cTestResultBox, "Label4", 10, 38, 79, 13, "Sequential read:");
-    Label6 = MakeLabel(cTestResultBox, "Label6", 11, 59, 78, 13, "Random access:");
-    for (TLabel* label : {Label2, Label4, Label6})
-        label->setAlignment(Qt::AlignRight);
+    Label2 =
+        MakeLabel(cTestResultBox, "Label2", 8, 18, 81, 13, "Sequential write:", Qt::AlignRight);
+    Label4 =
+        MakeLabel(cTestResultBox, "Label4", 10, 38, 79, 13, "Sequential read:", Qt::AlignRight);
+    Label6 = MakeLabel(cTestResultBox, "Label6", 11, 59, 78, 13, "Random access:", Qt::AlignRight);
 
     // Made before the result fields so that a visible field covers it.
     cGauge = Make<TCGauge>(cTestResultBox, "cGauge", 68, 8, 129, 17);

@@ -2,8 +2,8 @@
 
 #include "platform/termination_signals.h"
 #include "toolkit/focus_keeper.h"
+#include "toolkit/window_fonts.h"
 
-#include <QFont>
 #include <QMessageBox>
 #include <QSessionManager>
 
@@ -28,10 +28,7 @@ TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv), terminationSignals_(new TerminationSignals(this)) {
     Application = this;
     title_ = applicationName();
-    // The windows are laid out for narrow Windows fonts; the metric-compatible Liberation faces
-    // keep their texts within the controls where the Windows fonts are missing.
-    for (const char* family : {"Tahoma", "MS Sans Serif"})
-        QFont::insertSubstitutions(family, {"Liberation Sans", "Arial", "DejaVu Sans"});
+    UseWindowFonts();
     connect(this, &QGuiApplication::commitDataRequest, this, &TApplication::CommitDataRequest);
     connect(terminationSignals_, &TerminationSignals::Received, this, &TApplication::EndRequested);
     endRetry_.setInterval(100);
