@@ -6,6 +6,7 @@
 #include "toolkit/colors.h"
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QPalette>
 #include <QPixmap>
@@ -84,7 +85,7 @@ TfmAbout::TfmAbout(QWidget* owner) : TForm(owner) {
     titleFont.setBold(true);
     // The window's face comes as bitmaps that Qt does not embolden; a bold title then takes the
     // main window's face, made to the same metrics and drawn bold.
-    if (QFontInfo(titleFont).family() == titleFont.family() && !QFontInfo(titleFont).bold())
+    if (!QFontDatabase::isSmoothlyScalable(QFontInfo(titleFont).family()))
         titleFont.setFamily(QStringLiteral("Tahoma"));
     cTitle->setFont(titleFont);
     cTitle->SetCaption(QString::fromUtf8(kProductTitle));

@@ -3,6 +3,7 @@
 #include "support/show_active.h"
 #include "support/text_fit.h"
 
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <gtest/gtest.h>
 
@@ -16,8 +17,10 @@ TEST(AboutWindowText, IsDrawnInMsSansSerifAtItsOwnSize) {
         EXPECT_EQ(QFontInfo(control->font()).family(), "MS Sans Serif");
     }
     EXPECT_EQ(about.Memo1->font().pixelSize(), 11) << "no need to shrink the text";
-    // The face has no bold; the title is drawn bold all the same.
-    EXPECT_TRUE(QFontInfo(about.cTitle->font()).bold());
+    // The face comes as bitmaps that are not drawn bold; the bold title takes an outline face.
+    const QFontInfo title(about.cTitle->font());
+    EXPECT_TRUE(title.bold());
+    EXPECT_TRUE(QFontDatabase::isSmoothlyScalable(title.family())) << title.family().toStdString();
     EXPECT_EQ(about.cTitle->font().pixelSize(), 16);
 }
 
