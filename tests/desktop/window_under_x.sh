@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The main window under a real X server, as a user meets it: the title that the window manager
-# reads, and clicks at several points of radio buttons, check boxes and path items, far from
+# The main window under a real X server, as a user meets it: the titles that the window manager
+# reads (the window's and the size warning's), and clicks at several points of radio buttons, check boxes and path items, far from
 # their marks and captions. Each click is judged by the picture of the control's mark.
 #   window_under_x.sh path/to/varnel
 # Exits 77 (skipped) when Xvfb, xdotool, xprop or ImageMagick is missing.
@@ -119,4 +119,21 @@ await not "${path_before}" "${path_mark[@]}" \
 click 300 30
 await is "${path_before}" "${path_mark[@]}" \
     "a click at the right end of \"Temp directory\" did not select it"
-echo "window_under_x: title, radio buttons, check box and path items answer as a user meets them"
+# The size warning: a cached test (Enabled is checked now) smaller than the free memory. Its
+# caption is the main window's, exactly. OK lets the 10 MB run go on in the scratch folder.
+xdotool mousemove --window "${main}" 115 27 click 1
+xdotool key ctrl+a
+xdotool type 10
+xdotool mousemove --window "${main}" 36 236 click 1
+box=""
+for _ in $(seq 50); do
+    box="$(xdotool search --onlyvisible --name '^Varnel' 2>/dev/null | grep -v "^${main}$" | head -n 1 || true)"
+    [[ -n "${box}" ]] && break
+    sleep 0.1
+done
+[[ -n "${box}" ]] || fail "no size warning after Run with a 10 MB cached test"
+title="$(xprop -id "${box}" _NET_WM_NAME)"
+[[ "${title}" == '_NET_WM_NAME(UTF8_STRING) = "Varnel v2.10"' ]] || fail "size warning title is ${title}"
+xdotool key Return
+
+echo "window_under_x: titles, radio buttons, check box and path items answer as a user meets them"
