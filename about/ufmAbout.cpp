@@ -6,6 +6,8 @@
 #include "toolkit/colors.h"
 
 #include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QPalette>
 #include <QPixmap>
 
@@ -49,7 +51,6 @@ TLabel* MakeLabel(QWidget* parent, const char* name, int left, int top, const QS
     label->setObjectName(QString::fromLatin1(name));
     label->SetCaption(caption);
     label->move(left, top);
-    label->adjustSize();
     return label;
 }
 
@@ -82,10 +83,13 @@ TfmAbout::TfmAbout(QWidget* owner) : TForm(owner) {
     cTitle->setObjectName(QStringLiteral("cTitle"));
     QFont titleFont = WindowFont(16);
     titleFont.setBold(true);
+    // The window's face comes as bitmaps that Qt does not embolden; a bold title then takes the
+    // main window's face, made to the same metrics and drawn bold.
+    if (!QFontDatabase::isSmoothlyScalable(QFontInfo(titleFont).family()))
+        titleFont.setFamily(QStringLiteral("Tahoma"));
     cTitle->setFont(titleFont);
     cTitle->SetCaption(QString::fromUtf8(kProductTitle));
     cTitle->move(kTextLeft, 56);
-    cTitle->adjustSize();
 
     Bevel1 = new TBevel(this);
     Bevel1->setObjectName(QStringLiteral("Bevel1"));
@@ -107,7 +111,6 @@ TfmAbout::TfmAbout(QWidget* owner) : TForm(owner) {
     Label4->setCursor(Qt::PointingHandCursor);
     Label4->SetCaption(QString::fromUtf8(kHostName));
     Label4->move(kTextLeft, 112);
-    Label4->adjustSize();
     connect(Label4, &TLabel::OnClick, this, &TfmAbout::Label4Click);
 
     Memo1 = new TMemo(this);
@@ -119,9 +122,10 @@ TfmAbout::TfmAbout(QWidget* owner) : TForm(owner) {
     QPalette memoColours = Memo1->palette();
     memoColours.setColor(QPalette::Disabled, QPalette::Text, Halfway(clWindowText(), clWindow()));
     Memo1->setPalette(memoColours);
-    // The text is set for a narrow 8-point face; where that face is missing, a pixel less and no
-    // document margin keep each of its lines on one line of the box.
-    Memo1->setFont(WindowFont(10));
+    // The text is set for the window's narrow 8-point face; only where a substitute stands in for
+    // it, a pixel less keeps each of its lines on one line of the box.
+    const bool ownFace = QFontInfo(WindowFont(11)).family() == WindowFont(11).family();
+    Memo1->setFont(WindowFont(ownFace ? 11 : 10));
     Memo1->document()->setDocumentMargin(0);
     Memo1->SetLines(AboutText());
     Memo1->SetAlignment(Qt::AlignHCenter);

@@ -6,6 +6,8 @@
 
 #include <QFont>
 #include <QIcon>
+#include <QRadioButton>
+#include <vector>
 
 namespace {
 
@@ -19,9 +21,11 @@ Control* Make(QWidget* parent, const char* name, int left, int top, int width, i
     return control;
 }
 
+// The stored width is where the label starts from; it then takes the size of its caption.
 TLabel* MakeLabel(QWidget* parent, const char* name, int left, int top, int width, int height,
-                  const QString& caption) {
+                  const QString& caption, Qt::Alignment alignment = Qt::AlignLeft) {
     auto* label = Make<TLabel>(parent, name, left, top, width, height);
+    label->setAlignment(alignment);
     label->SetCaption(caption);
     return label;
 }
@@ -142,11 +146,11 @@ void TfmMain::LoadFormDescription() {
 
     cTestResultBox = Make<TGroupBox>(this, "cTestResultBox", 8, 272, 297, 81);
     cTestResultBox->SetCaption("Test results");
-    Label2 = MakeLabel(cTestResultBox, "Label2", 8, 18, 81, 13, "Sequential write:");
-    Label4 = MakeLabel(cTestResultBox, "Label4", 10, 38, 79, 13, "Sequential read:");
-    Label6 = MakeLabel(cTestResultBox, "Label6", 11, 59, 78, 13, "Random access:");
-    for (TLabel* label : {Label2, Label4, Label6})
-        label->setAlignment(Qt::AlignRight);
+    Label2 =
+        MakeLabel(cTestResultBox, "Label2", 8, 18, 81, 13, "Sequential write:", Qt::AlignRight);
+    Label4 =
+        MakeLabel(cTestResultBox, "Label4", 10, 38, 79, 13, "Sequential read:", Qt::AlignRight);
+    Label6 = MakeLabel(cTestResultBox, "Label6", 11, 59, 78, 13, "Random access:", Qt::AlignRight);
 
     // Made before the result fields so that a visible field covers it.
     cGauge = Make<TCGauge>(cTestResultBox, "cGauge", 68, 8, 129, 17);
@@ -170,17 +174,17 @@ void TfmMain::LoadFormDescription() {
     cSpinFileSize = Make<TCSpinButton>(this, "cSpinFileSize", 136, 16, 15, 21);
     cSpinBlockSize = Make<TCSpinButton>(this, "cSpinBlockSize", 136, 40, 15, 21);
 
-    // Tab order among the window's own children, then within the cache group.
-    setTabOrder(cTestMbs, cChunkSize);
-    setTabOrder(cChunkSize, cPath);
-    setTabOrder(cPath, cOk);
-    setTabOrder(cOk, cTestResultBox);
-    setTabOrder(cTestResultBox, cCacheGroup);
-    setTabOrder(cCacheGroup, cMsg);
-    setTabOrder(cCacheDisabled, cCacheEnabled);
-    setTabOrder(cCacheEnabled, cFlushCache);
-    setTabOrder(cFlushCache, cOptCache);
-    setTabOrder(cOptCache, cCacheAsTemp);
+    // Tab follows the control table: cTestMbs, cChunkSize, cPath, cOk, cTestResultBox,
+    // cCacheGroup, cMsg. Qt orders focusable widgets, not group boxes, so the chain names what
+    // inside each group can take the focus; a radio set is entered at its checked button, and
+    // the result fields are no tab stops.
+    std::vector<QWidget*> chain{cTestMbs, cChunkSize};
+    for (int i = 0; i < cPath->Count(); ++i)
+        chain.push_back(cPath->Item(i));
+    chain.insert(chain.end(), {cOk, cWrites, cReads, cRandom, cCacheDisabled, cCacheEnabled,
+                               cFlushCache, cOptCache, cCacheAsTemp, cMsg});
+    for (std::size_t i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
 }
 
 void TfmMain::BindEvents() {

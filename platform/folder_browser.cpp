@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstring>
@@ -27,6 +28,14 @@ bool CopyIfFits(const std::string& text, char* out) {
     return true;
 }
 
+// With no root the browser starts at the desktop: the user's desktop folder, or home when the
+// desktop folder does not exist.
+QString DesktopFolder() {
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (!desktop.isEmpty() && QFileInfo(desktop).isDir()) return desktop;
+    return QDir::homePath();
+}
+
 } // namespace
 
 PIDLIST_ABSOLUTE SHBrowseForFolderA(const BROWSEINFOA* browseInfo) {
@@ -44,8 +53,9 @@ PIDLIST_ABSOLUTE SHBrowseForFolderA(const BROWSEINFOA* browseInfo) {
     dialog.setFileMode(QFileDialog::Directory);
     // The built-in dialog behaves the same on every desktop and can be driven by tests.
     dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
-    if (browseInfo->pidlRoot != nullptr)
-        dialog.setDirectory(QFile::decodeName(browseInfo->pidlRoot->path.c_str()));
+    dialog.setDirectory(browseInfo->pidlRoot != nullptr
+                            ? QFile::decodeName(browseInfo->pidlRoot->path.c_str())
+                            : DesktopFolder());
 
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return nullptr;
 

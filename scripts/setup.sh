@@ -3,7 +3,8 @@
 set -euo pipefail
 
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev libgtest-dev
-    clang-format fio xvfb xauth desktop-file-utils dpkg-dev file fonts-liberation2)
+    clang-format fio xvfb xauth xdotool x11-utils imagemagick desktop-file-utils dpkg-dev file
+    fonts-wine fonts-liberation2)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -2,8 +2,8 @@
 
 #include "platform/termination_signals.h"
 #include "toolkit/focus_keeper.h"
+#include "toolkit/window_fonts.h"
 
-#include <QFont>
 #include <QMessageBox>
 #include <QSessionManager>
 
@@ -28,10 +28,7 @@ TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv), terminationSignals_(new TerminationSignals(this)) {
     Application = this;
     title_ = applicationName();
-    // The windows are laid out for narrow Windows fonts; the metric-compatible Liberation faces
-    // keep their texts within the controls where the Windows fonts are missing.
-    for (const char* family : {"Tahoma", "MS Sans Serif"})
-        QFont::insertSubstitutions(family, {"Liberation Sans", "Arial", "DejaVu Sans"});
+    UseWindowFonts();
     connect(this, &QGuiApplication::commitDataRequest, this, &TApplication::CommitDataRequest);
     connect(terminationSignals_, &TerminationSignals::Received, this, &TApplication::EndRequested);
     endRetry_.setInterval(100);
@@ -49,8 +46,9 @@ TApplication::~TApplication() {
 void TApplication::Initialize() {}
 
 void TApplication::SetTitle(const QString& title) {
+    // Kept to ourselves: given to Qt as the display name, it would be appended to every window
+    // title that does not already end with it ("Varnel v2.10 \u2014 Varnel").
     title_ = title;
-    setApplicationDisplayName(title);
 }
 
 void TApplication::AdoptForm(std::unique_ptr<TForm> form) {

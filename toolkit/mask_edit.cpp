@@ -5,7 +5,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QTimer>
-#include <algorithm>
+#include <QValidator>
 
 namespace {
 
@@ -14,9 +14,35 @@ constexpr QChar kBlank = u'_';
 
 } // namespace
 
-TMaskEdit::TMaskEdit(QWidget* parent) : TControl<QLineEdit>(parent) {
+// Guards a number longer than the mask: only digits, and no edit that leaves more than five of
+// them unless it shortens the text (deleting is always allowed, as in a length-limited field).
+class TMaskEdit::LongNumberValidator : public QValidator {
+public:
+    explicit LongNumberValidator(TMaskEdit* field) : QValidator(field), field_(field) {}
+    State validate(QString& input, int&) const override {
+        for (const QChar c : input)
+            if (!c.isDigit() || c.unicode() > 0x7F) return Invalid;
+        if (!field_->writing_ && input.size() > kPositions && input.size() >= field_->longLength_)
+            return Invalid;
+        return input.isEmpty() ? Intermediate : Acceptable;
+    }
+
+private:
+    TMaskEdit* field_;
+};
+
+TMaskEdit::TMaskEdit(QWidget* parent)
+    : TControl<QLineEdit>(parent), longValidator_(new LongNumberValidator(this)) {
     ApplyMask(kPositions);
     undoText_ = displayText();
+    connect(this, &QLineEdit::textChanged, this,
+            [this](const QString& text) { longLength_ = static_cast<int>(text.size()); });
+    // Once the user has shortened a long number to what the mask holds, the mask returns; after
+    // the edit, since Qt is still inside it when it reports it.
+    connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (inputMask().isEmpty() && text.size() <= kPositions)
+            QTimer::singleShot(0, this, &TMaskEdit::ReturnToMask);
+    });
 }
 
 QString TMaskEdit::Text() const {
@@ -28,17 +54,37 @@ QString TMaskEdit::Text() const {
 }
 
 void TMaskEdit::SetText(const QString& text) {
-    // A longer number than the mask holds is shown whole rather than cut.
-    ApplyMask(std::max(kPositions, static_cast<int>(text.size())));
+    writing_ = true;
+    if (text.size() <= kPositions) {
+        ApplyMask(kPositions);
+    } else {
+        // A longer number than the mask holds is shown whole rather than cut; the typing limit
+        // of five digits stays with the validator.
+        setInputMask(QString());
+        setValidator(longValidator_);
+    }
     setText(text);
+    writing_ = false;
     undoText_ = displayText();
 }
 
 void TMaskEdit::ApplyMask(int positions) {
+    setValidator(nullptr);
     // Qt's "9" is a required digit and "0" an optional one.
     const QString mask =
         QLatin1Char('9') + QString(positions - 1, QLatin1Char('0')) + QLatin1Char(';') + kBlank;
     if (inputMask() != mask) setInputMask(mask);
+}
+
+void TMaskEdit::ReturnToMask() {
+    const QString digits = text();
+    if (!inputMask().isEmpty() || digits.size() > kPositions) return;
+    const int cursor = cursorPosition();
+    const bool modified = isModified();
+    ApplyMask(kPositions);
+    setText(digits);
+    setModified(modified);
+    setCursorPosition(cursor);
 }
 
 void TMaskEdit::focusInEvent(QFocusEvent* event) {
@@ -74,7 +120,14 @@ void TMaskEdit::RejectExit() {
 
 void TMaskEdit::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        if (isModified()) setText(undoText_);
+        if (isModified()) {
+            if (undoText_.size() > kPositions) {
+                SetText(undoText_);
+            } else {
+                ApplyMask(kPositions);
+                setText(undoText_);
+            }
+        }
         // Consumed: the window does not see it.
         event->accept();
         return;

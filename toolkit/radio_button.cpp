@@ -1,13 +1,16 @@
 #include "toolkit/radio_button.h"
 
 #include "toolkit/dispatch.h"
+#include "toolkit/radio_tab_stop.h"
 
 TRadioButton::TRadioButton(QWidget* parent) : TControl<QRadioButton>(parent) {
     // Qt unchecks the siblings before it reports this one checked; writes in code say so
     // themselves, so only the user's checks go through here.
     connect(this, &QAbstractButton::toggled, this, [this](bool checked) {
+        UpdateRadioTabStops(parentWidget());
         if (checked && !loading_) DispatchEvent([this] { emit OnClick(this); });
     });
+    UpdateRadioTabStops(parentWidget());
 }
 
 void TRadioButton::SetCaption(const QString& caption) {
@@ -28,4 +31,6 @@ void TRadioButton::InitChecked(bool checked) {
     setChecked(checked);
     setAutoExclusive(exclusive);
     loading_ = false;
+    // Counted again now that it belongs to its set once more.
+    UpdateRadioTabStops(parentWidget());
 }

@@ -26,6 +26,10 @@ public:
 signals:
     void OnClick(TObject* sender);
 
+protected:
+    // A press anywhere in the control's rectangle counts, not only on the mark and caption.
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+
 private:
     bool loading_ = false;
 };

@@ -1,15 +1,28 @@
 #include "toolkit/radio_group.h"
 
 #include "toolkit/dispatch.h"
+#include "toolkit/radio_tab_stop.h"
 
 #include <QButtonGroup>
+#include <QEvent>
 #include <QRadioButton>
-#include <QVBoxLayout>
 #include <algorithm>
+
+namespace {
+
+// An item answers a press anywhere in its row, not only on its circle and caption.
+class GroupItem : public QRadioButton {
+public:
+    using QRadioButton::QRadioButton;
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
+} // namespace
 
 TRadioGroup::TRadioGroup(QWidget* parent)
     : TControl<QGroupBox>(parent), buttons_(new QButtonGroup(this)) {
-    new QVBoxLayout(this);
     // Qt emits idClicked also for a click on the item already selected.
     connect(buttons_, &QButtonGroup::idClicked, this, &TRadioGroup::ItemClicked);
 }
@@ -19,11 +32,33 @@ void TRadioGroup::SetItems(const QStringList& items) {
     for (QAbstractButton* button : old)
         delete button;
     for (int i = 0; i < items.size(); ++i) {
-        auto* button = new QRadioButton(items.at(i), this);
+        auto* button = new GroupItem(items.at(i), this);
         buttons_->addButton(button, i);
-        layout()->addWidget(button);
+        button->show();
     }
+    ArrangeItems();
     Select(std::min(itemIndex_, Count() - 1));
+}
+
+QRect TRadioGroup::ItemRect(int index, int count, const QRect& clientArea) {
+    // Row i spans from i/count to (i+1)/count of the height, so the rows differ by a pixel at
+    // most and every pixel row of the client area belongs to exactly one item.
+    const int top = clientArea.top() + clientArea.height() * index / count;
+    const int bottom = clientArea.top() + clientArea.height() * (index + 1) / count;
+    return QRect(clientArea.left(), top, clientArea.width(), bottom - top);
+}
+
+void TRadioGroup::ArrangeItems() {
+    const int count = Count();
+    for (int i = 0; i < count; ++i)
+        Item(i)->setGeometry(ItemRect(i, count, contentsRect()));
+}
+
+bool TRadioGroup::event(QEvent* e) {
+    const bool handled = TControl<QGroupBox>::event(e);
+    // The client area moves with the size, and with the caption's font through the margins.
+    if (e->type() == QEvent::Resize || e->type() == QEvent::ContentsRectChange) ArrangeItems();
+    return handled;
 }
 
 int TRadioGroup::Count() const {
@@ -48,6 +83,7 @@ void TRadioGroup::InitItemIndex(int index) {
 void TRadioGroup::ItemClicked(int index) {
     if (index == itemIndex_) return;
     itemIndex_ = index;
+    UpdateRadioTabStops(buttons_->buttons());
     DispatchEvent([this] { emit OnClick(this); });
 }
 
@@ -61,4 +97,5 @@ void TRadioGroup::Select(int index) {
         checked->setChecked(false);
         buttons_->setExclusive(true);
     }
+    UpdateRadioTabStops(buttons_->buttons());
 }

@@ -9,6 +9,7 @@
 #include "toolkit/tobject.h"
 
 #include <QGroupBox>
+#include <QRect>
 #include <QStringList>
 
 class QButtonGroup;
@@ -33,10 +34,17 @@ public:
     // The value the window is loaded with: selects without an event.
     void InitItemIndex(int index);
 
+    // Where item index of count lies: a full-width row of the client area, the rows spread evenly.
+    static QRect ItemRect(int index, int count, const QRect& clientArea);
+
 signals:
     void OnClick(TObject* sender);
 
+protected:
+    bool event(QEvent* e) override;
+
 private:
+    void ArrangeItems();
     void ItemClicked(int index);
     void Select(int index);
     QButtonGroup* buttons_;

@@ -40,6 +40,7 @@ expect_field("${control}" Package "varnel\n")
 expect_field("${control}" Version "${version_pattern}\n")
 expect_field("${control}" Maintainer "Varnel developers <dev@varnel\\.example\\.org>\n")
 expect_field("${control}" Depends "[^\n]*libqt6widgets6")
+expect_field("${control}" Depends "([^\n]*, )?fonts-wine(,|\n)")
 
 run(contents ${DPKG_DEB} --contents ${packages})
 foreach(path "./usr/bin/varnel" "./usr/share/applications/varnel.desktop"

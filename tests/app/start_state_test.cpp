@@ -65,7 +65,18 @@ TEST_F(MainWindowTest, WindowHasItsCaptionFixedSizeAndTwentyEightControls) {
         auto* control = W().findChild<QWidget*>(expected.name);
         ASSERT_NE(control, nullptr);
         EXPECT_EQ(control->parentWidget()->objectName(), expected.parent);
-        EXPECT_EQ(control->geometry(), expected.geometry);
+        if (auto* label = qobject_cast<TLabel*>(control)) {
+            // A label sizes itself to its caption from the edge its alignment keeps.
+            const QRect& stored = expected.geometry;
+            EXPECT_EQ(label->y(), stored.y());
+            if (label->alignment() & Qt::AlignRight)
+                EXPECT_EQ(label->geometry().right(), stored.right());
+            else
+                EXPECT_EQ(label->x(), stored.x());
+            EXPECT_EQ(label->size(), label->sizeHint());
+        } else {
+            EXPECT_EQ(control->geometry(), expected.geometry);
+        }
         if (expected.text) {
             const char* property = control->property("Caption").isValid() ? "Caption" : "Text";
             EXPECT_EQ(control->property(property).toString(), expected.text);

@@ -5,6 +5,8 @@
 #include "platform/shell_api.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QPointer>
 #include <QTimer>
@@ -136,6 +138,77 @@ TEST(PlatformFolderBrowser, StartsInTheRootFolderItIsGiven) {
     EXPECT_EQ(startedIn, dir.file("root"));
     ASSERT_NE(picked, nullptr);
     EXPECT_EQ(PathOf(picked.get()), dir.file("root"));
+}
+
+// Sets an environment variable for the length of a test, then puts back what was there.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QByteArray& value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
+        qputenv(name_, value);
+    }
+    ~ScopedEnv() {
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray old_;
+};
+
+// With no root the browser opens at the desktop: the XDG desktop folder when it exists, else home.
+TEST(PlatformFolderBrowser, WithoutARootStartsAtTheDesktopOrElseAtHome) {
+    struct Case {
+        const char* desktopEntry; // XDG_DESKTOP_DIR in user-dirs.dirs, nullptr for no file
+        bool makeIt;              // whether that folder exists
+        const char* expected;     // relative to home
+    };
+    const Case cases[] = {
+        {"$HOME/Arbeitsfläche", true, "Arbeitsfläche"},
+        {"$HOME/Desk top", true, "Desk top"},
+        {"$HOME/Missing", false, ""},
+        {nullptr, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.desktopEntry ? c.desktopEntry : "no user-dirs.dirs");
+        ScratchDir home;
+        const QString homePath = QString::fromStdString(home.path());
+        ASSERT_TRUE(QDir(homePath).mkpath(QStringLiteral(".config")));
+        if (c.desktopEntry != nullptr) {
+            QFile dirs(homePath + QStringLiteral("/.config/user-dirs.dirs"));
+            ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+            dirs.write(QByteArray("XDG_DESKTOP_DIR=\"") + c.desktopEntry + "\"\n");
+            dirs.close();
+            if (c.makeIt) {
+                ASSERT_TRUE(QDir(homePath).mkpath(
+                    QString::fromUtf8(c.desktopEntry).mid(int(std::strlen("$HOME/")))));
+            }
+        }
+        const ScopedEnv homeEnv("HOME", QFile::encodeName(homePath));
+        const ScopedEnv configEnv("XDG_CONFIG_HOME", QFile::encodeName(homePath + "/.config"));
+        // The working directory is where a browser without a start folder would open.
+        const QString elsewhere = QDir::currentPath();
+        ASSERT_NE(elsewhere, homePath);
+
+        QString startedIn;
+        BrowserDriver cancelAtStart([&](QFileDialog& dialog) {
+            startedIn = dialog.directory().absolutePath();
+            dialog.reject();
+        });
+        BROWSEINFOA browseInfo;
+        browseInfo.lpszTitle = "Folder for the test file";
+        const UniqueIdList idList(SHBrowseForFolderA(&browseInfo));
+        ASSERT_TRUE(cancelAtStart.ran());
+        const QString expected =
+            QDir::cleanPath(homePath + QLatin1Char('/') + QString::fromUtf8(c.expected));
+        EXPECT_EQ(startedIn.toStdString(), expected.toStdString());
+    }
 }
 
 class PathLengths : public testing::TestWithParam<std::size_t> {};

@@ -19,10 +19,15 @@ TEST(Application, IsTheGlobalApplicationObject) {
     EXPECT_FALSE(Application->ExeName().isEmpty());
 }
 
-TEST(Application, TitleIsTheDisplayName) {
+// Qt appends a display name given to it to every window title on the desktop; the title stays
+// the program's own, so a window titled "Varnel v2.10" is shown exactly so.
+TEST(Application, TitleIsNotGivenToQtAsTheDisplayName) {
+    const QString before = QGuiApplication::applicationDisplayName();
     Application->SetTitle(QStringLiteral("Varnel test"));
     EXPECT_EQ(Application->Title(), QStringLiteral("Varnel test"));
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("Varnel test"));
+    EXPECT_EQ(Application->property("Title").toString(), QStringLiteral("Varnel test"));
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), before);
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
 }
 
 TEST(Application, ShowExceptionEndsTheMessageWithAFullStopUnderTheTitle) {

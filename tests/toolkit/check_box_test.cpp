@@ -90,3 +90,24 @@ TEST_F(CheckBoxTest, ExceptionFromOnClickReachesTheWriterButIsReportedForAClick)
 }
 
 } // namespace
+
+// As the window sizes it: 265 x 17 with a caption that ends far left of the right edge. A press
+// anywhere in the rectangle toggles it, not only on the box and caption.
+TEST_F(CheckBoxTest, APressAnywhereInTheRectangleToggles) {
+    box->SetCaption(QStringLiteral("Flush"));
+    box->setGeometry(24, 48, 265, 17);
+    ASSERT_TRUE(ShowActive(form));
+    const QPoint points[] = {{0, 0},   {6, 8},    {60, 8},  {150, 8},
+                             {150, 0}, {150, 16}, {264, 0}, {264, 16}};
+    for (const QPoint& point : points) {
+        SCOPED_TRACE(testing::Message() << point.x() << "," << point.y());
+        const TCheckBoxState before = box->State();
+        statesSeen.clear();
+        QTest::mouseClick(box, Qt::LeftButton, {}, point);
+        EXPECT_NE(box->State(), before);
+        EXPECT_EQ(statesSeen.size(), 1u);
+    }
+    statesSeen.clear();
+    QTest::mouseClick(&form, Qt::LeftButton, {}, QPoint(24 + 265 + 2, 56));
+    EXPECT_TRUE(statesSeen.empty()) << "outside the rectangle nothing happens";
+}

@@ -70,6 +70,63 @@ TEST_F(MaskEditTest, TypingTakesDigitsOnlyAndAtMostFive) {
     EXPECT_EQ(field->Text(), QStringLiteral("81234"));
 }
 
+// A number the program wrote is shown whole; what the user types is still held to five digits.
+TEST_F(MaskEditTest, AfterALongWrittenNumberTypingStillTakesAtMostFiveDigits) {
+    struct Case {
+        const char* written;
+        int cursor; // -1: everything selected
+        int backspaces;
+        int deletes;
+        const char* typed;
+        const char* read;
+        const char* shownAfterwards;
+    };
+    const Case cases[] = {
+        {"120000", 6, 0, 0, "7", "120000", "120000"},
+        {"120000", 3, 0, 0, "5", "120000", "120000"},
+        {"120000", 0, 0, 0, "9", "120000", "120000"},
+        {"120000", -1, 0, 0, "1234567", "12345", "12345"},
+        {"120000", 6, 1, 0, "9", "12000", "12000"},
+        {"120000", 6, 2, 0, "99", "12009", "12009"},
+        {"120000", 6, 2, 0, "", "1200", "1200_"},
+        {"1048576", 0, 0, 1, "1", "048576", "048576"},
+        {"1048576", 7, 3, 0, "12", "10481", "10481"},
+        {"1048576", 7, 4, 0, "", "104", "104__"},
+        {"1048576", -1, 0, 0, "x", "1048576", "1048576"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.written << " at " << c.cursor << " typed " << c.typed);
+        field->SetText(QString::fromLatin1(c.written));
+        if (c.cursor < 0)
+            field->selectAll();
+        else
+            field->setCursorPosition(c.cursor);
+        for (int i = 0; i < c.backspaces; ++i)
+            QTest::keyClick(field, Qt::Key_Backspace);
+        for (int i = 0; i < c.deletes; ++i)
+            QTest::keyClick(field, Qt::Key_Delete);
+        QTest::keyClicks(field, QString::fromLatin1(c.typed));
+        EXPECT_EQ(field->Text(), QString::fromLatin1(c.read));
+        // Back within five digits, the field shows its blank positions again.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(field->DisplayText(), QString::fromLatin1(c.shownAfterwards));
+        EXPECT_EQ(field->Text(), QString::fromLatin1(c.read));
+        QTest::keyClicks(field, QStringLiteral("3333333"));
+        EXPECT_LE(field->Text().size(), std::max<qsizetype>(5, qstrlen(c.read)));
+    }
+}
+
+TEST_F(MaskEditTest, EscapeAfterEditingALongNumberBringsItBackWhole) {
+    field->SetText(QStringLiteral("120000"));
+    field->setCursorPosition(6);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(field->DisplayText(), QStringLiteral("12000"));
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_EQ(field->DisplayText(), QStringLiteral("120000"));
+    EXPECT_EQ(field->Text(), QStringLiteral("120000"));
+}
+
 TEST_F(MaskEditTest, ABlankLeftInsideReadsAsASpace) {
     field->SetText(QStringLiteral("645"));
     field->setCursorPosition(1);

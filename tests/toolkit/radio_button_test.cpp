@@ -108,3 +108,47 @@ TEST_F(RadioButtonTest, ExceptionFromOnClickReachesTheWriterButIsReportedForACli
 }
 
 } // namespace
+
+namespace {
+
+// As the window sizes the cache choices: 233 x 17, captions far shorter than that.
+TEST_F(RadioButtonTest, APressAnywhereInTheRectangleChecks) {
+    for (int i = 0; i < 3; ++i)
+        buttons[i]->setGeometry(8, 16 + 16 * i, 233, 17);
+    ASSERT_TRUE(ShowActive(form));
+    const QPoint points[] = {{150, 8}, {232, 16}, {0, 0}, {100, 0}, {200, 12}, {60, 4}};
+    int next = 1;
+    for (const QPoint& point : points) {
+        SCOPED_TRACE(testing::Message() << next << " at " << point.x() << "," << point.y());
+        clicked.clear();
+        QTest::mouseClick(buttons[next], Qt::LeftButton, {}, point);
+        EXPECT_TRUE(buttons[next]->Checked());
+        EXPECT_EQ(clicked, std::vector<TObject*>{buttons[next]});
+        next = (next + 1) % 3;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Tab enters the set at its checked button (the first while none is checked).
+TEST_F(RadioButtonTest, OnlyTheCheckedButtonOfASetIsATabStop) {
+    const auto tabStops = [this] {
+        std::vector<bool> stops;
+        for (TRadioButton* button : buttons)
+            stops.push_back(bool(button->focusPolicy() & Qt::TabFocus));
+        return stops;
+    };
+    EXPECT_EQ(tabStops(), (std::vector<bool>{true, false, false}));
+    buttons[2]->SetChecked(true);
+    EXPECT_EQ(tabStops(), (std::vector<bool>{false, false, true}));
+    ASSERT_TRUE(ShowActive(form));
+    QTest::mouseClick(buttons[1], Qt::LeftButton);
+    EXPECT_EQ(tabStops(), (std::vector<bool>{false, true, false}));
+    buttons[1]->SetChecked(false);
+    EXPECT_EQ(tabStops(), (std::vector<bool>{true, false, false}));
+    EXPECT_TRUE(elsewhere->focusPolicy() & Qt::TabFocus) << "its own set";
+}
+
+} // namespace

@@ -151,3 +151,83 @@ TEST_F(RadioGroupTest, NewItemsKeepTheIndexWithinRange) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(RadioGroupLayout, RowsShareTheClientAreaEvenlyAndWhole) {
+    struct Case {
+        int count;
+        QRect area;
+    };
+    const Case cases[] = {{3, {2, 15, 117, 64}},
+                          {3, {0, 0, 100, 66}},
+                          {1, {3, 3, 10, 7}},
+                          {4, {1, 20, 50, 43}},
+                          {3, {5, 14, 90, 2}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << " items in " << c.area.height() << " px");
+        int nextTop = c.area.top();
+        int smallest = c.area.height(), largest = 0;
+        for (int i = 0; i < c.count; ++i) {
+            const QRect row = TRadioGroup::ItemRect(i, c.count, c.area);
+            EXPECT_EQ(row.left(), c.area.left());
+            EXPECT_EQ(row.width(), c.area.width());
+            EXPECT_EQ(row.top(), nextTop) << "no gap and no overlap";
+            nextTop = row.top() + row.height();
+            smallest = std::min(smallest, row.height());
+            largest = std::max(largest, row.height());
+        }
+        EXPECT_EQ(nextTop, c.area.top() + c.area.height()) << "the last row ends at the bottom";
+        EXPECT_LE(largest - smallest, 1);
+    }
+}
+
+// The group as the window has it: 121 x 81 in an 11-pixel face. Every point of the client area
+// selects the item whose row it is in; each item shows its circle and caption whole.
+TEST_F(RadioGroupTest, EveryPointOfTheClientAreaBelongsToOneItem) {
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(11);
+    form.setFont(font);
+    group->SetItems({QStringLiteral("Temp directory"), QStringLiteral("Application path"),
+                     QStringLiteral("User defined path")});
+    group->setGeometry(184, 8, 121, 81);
+    ASSERT_TRUE(ShowActive(form));
+    const QRect client = group->contentsRect();
+    ASSERT_GT(client.height(), 3 * QFontMetrics(font).height() - 3);
+    for (int i = 0; i < group->Count(); ++i) {
+        QRadioButton* item = group->Item(i);
+        SCOPED_TRACE(item->text().toStdString());
+        EXPECT_EQ(item->geometry(), TRadioGroup::ItemRect(i, 3, client));
+        EXPECT_GE(item->height(), QFontMetrics(item->font()).height());
+        EXPECT_LE(item->sizeHint().width(), item->width()) << "the caption is not cut";
+    }
+    for (int y = client.top(); y <= client.bottom(); y += 3) {
+        for (int x : {client.left(), client.center().x(), client.right()}) {
+            SCOPED_TRACE(testing::Message() << x << "," << y);
+            QWidget* hit = group->childAt(x, y);
+            ASSERT_NE(hit, nullptr);
+            const int index = group->Item(0) == hit ? 0 : group->Item(1) == hit ? 1 : 2;
+            ASSERT_EQ(group->Item(index), hit);
+            QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(group, QPoint(x, y)));
+            EXPECT_EQ(group->ItemIndex(), index);
+        }
+    }
+}
+
+// Tab enters the group at its selected item; the others are reached by a click or an arrow key.
+TEST_F(RadioGroupTest, OnlyTheSelectedItemIsATabStop) {
+    for (int selected : {-1, 0, 2, 1}) {
+        SCOPED_TRACE(selected);
+        if (selected < 0)
+            group->InitItemIndex(-1);
+        else
+            group->SetItemIndex(selected);
+        for (int i = 0; i < group->Count(); ++i) {
+            const bool tabStop = i == std::max(selected, 0);
+            EXPECT_EQ(bool(group->Item(i)->focusPolicy() & Qt::TabFocus), tabStop) << i;
+            EXPECT_TRUE(group->Item(i)->focusPolicy() & Qt::ClickFocus) << i;
+        }
+    }
+}
+
+} // namespace
