@@ -1,6 +1,7 @@
 // The about window as it is built: size, frame, colours, controls, their places and words.
 #include "about/ufmAbout.h"
 #include "about_helpers.h"
+#include "support/show_active.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
