@@ -204,14 +204,15 @@ TEST_P(FileNotCreatedTest, RunEndsWithTheBoxAndTheSystemsReason) {
     const QStringList expected = GetParam().heldInMemory
                                      ? QStringList{kMemoryWarning, GetParam().boxText}
                                      : QStringList{GetParam().boxText};
-    ASSERT_EQ(boxTexts, expected);
-    EXPECT_EQ(boxes_.Boxes().back().informativeText,
-              QString::fromLocal8Bit(std::strerror(GetParam().reason)));
+    ASSERT_EQ(boxTexts.join(" | ").toStdString(), expected.join(" | ").toStdString());
+    EXPECT_EQ(boxes_.Boxes().back().informativeText.toStdString(),
+              std::strerror(GetParam().reason));
     EXPECT_EQ(W().cWrites->Text(), "Aborted...");
     EXPECT_EQ(W().cMsg->Lines().last(), "Aborted...");
     ExpectIdle();
-    if (GetParam().folder == Folder::Missing)
+    if (GetParam().folder == Folder::Missing) {
         EXPECT_FALSE(QDir(scratch_.path()).exists()) << "the run does not make the folder";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -122,7 +122,7 @@ TEST_P(PumpBeforePhaseTest, WindowPumpsWithTheGaugeInPlaceBeforeThePhaseOpensThe
     const std::vector<PumpSeen> over = PumpsOver(GetParam().field);
     ASSERT_GE(over.size(), 2u);
     const PumpSeen& first = over.front();
-    EXPECT_EQ(first.lastMessage, GetParam().message);
+    EXPECT_EQ(first.lastMessage.toStdString(), GetParam().message);
     EXPECT_TRUE(first.testFileExists);
     EXPECT_FALSE(first.testFileOpen) << "the first pump over the field came from inside the phase";
     EXPECT_TRUE(over[1].testFileOpen) << "the phase's own pumps run with its file open";

@@ -72,7 +72,8 @@ TEST_F(MainWindowTest, WindowHasItsCaptionFixedSizeAndTwentyEightControls) {
         listed << expected.name;
     windowControls.sort();
     listed.sort();
-    EXPECT_EQ(windowControls, listed) << "the window has exactly the controls listed here";
+    EXPECT_EQ(windowControls.join(' ').toStdString(), listed.join(' ').toStdString())
+        << "the window has exactly the controls listed here";
 
     for (const ControlCase& expected : controls) {
         SCOPED_TRACE(expected.name);
