@@ -104,7 +104,8 @@ TEST_F(DiskFaultTest, DiskFillingUpDuringTheWritePhaseIsAWriteError) {
 TEST_F(DiskFaultTest, MemoryBackedFolderIsWarnedAboutAndTheRunGoesOn) {
     Mount("ramfs", 0, nullptr);
     W().cCacheEnabled->SetChecked(true); // ramfs takes no direct I/O
-    SetSizes(10, 64);
+    // Small blocks, so that even in memory the random phase lasts longer than a tick of the clock.
+    SetSizes(64, 4);
     ClickRun();
 
     ASSERT_EQ(boxes_.Boxes().size(), 2u) << "the size warning, then the memory warning";
@@ -113,9 +114,13 @@ TEST_F(DiskFaultTest, MemoryBackedFolderIsWarnedAboutAndTheRunGoesOn) {
     EXPECT_EQ(boxes_.Boxes()[1].title, "Varnel v2.10");
     // The warning is only a warning: all three phases measure.
     for (TEdit* field : {W().cWrites, W().cReads})
-        EXPECT_TRUE(field->Text().startsWith("10MB in ")) << field->Text().toStdString();
-    EXPECT_TRUE(W().cRandom->Text().startsWith("1MB in ")) << W().cRandom->Text().toStdString();
-    EXPECT_EQ(W().cMsg->Lines().last(), "Done!");
+        EXPECT_TRUE(field->Text().startsWith("64MB in ")) << field->Text().toStdString();
+    EXPECT_TRUE(W().cRandom->Text().startsWith("6MB in "))
+        << W().cRandom->Text().toStdString() << ": " << W().cRandom->Hint().toStdString();
+    EXPECT_EQ(W().cMsg->Lines().join(" | ").toStdString(),
+              "initializing buffer... | Sequential write of 16384 blocks of 4KB... | "
+              "Flushing cached writes to disk... | Sequential read of 16384 blocks of 4KB | "
+              "Random read/write of 1638 blocks of 4KB | Done!");
     ExpectIdle();
 }
 

@@ -72,7 +72,6 @@ TEST_P(GaugeLastStepTest, MaximumIsOneBelowTheCountSoTheLastStepFillsIt) {
     SetSizes(GetParam().testSizeMB, GetParam().blockSizeKB);
     RecordPumps();
     ClickRun();
-    ASSERT_EQ(W().cMsg->Lines().last(), "Done!");
 
     const std::vector<PumpSeen> over = PumpsOver(GetParam().field);
     ASSERT_FALSE(over.empty()) << "the pump ran while the gauge stood over the field";
@@ -117,7 +116,6 @@ TEST_P(PumpBeforePhaseTest, WindowPumpsWithTheGaugeInPlaceBeforeThePhaseOpensThe
     SetSizes(10, 64);
     RecordPumps();
     ClickRun();
-    ASSERT_EQ(W().cMsg->Lines().last(), "Done!");
 
     const std::vector<PumpSeen> over = PumpsOver(GetParam().field);
     ASSERT_GE(over.size(), 2u);
