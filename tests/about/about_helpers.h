@@ -1,33 +1,13 @@
 #pragma once
-// Helpers of the about window's tests: waiting for events, clicks and keys sent to a widget,
-// acting on a modal window from inside its own event loop, and a stand-in browser.
+// Helpers of the about window's tests: clicks and keys sent to a widget, and acting on a modal
+// window from inside its own event loop.
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QKeyEvent>
-#include <QList>
 #include <QMouseEvent>
-#include <QObject>
 #include <QTimer>
-#include <QUrl>
 #include <QWidget>
 #include <functional>
-
-// Handles events until done() holds; false if it still does not after timeoutMs.
-inline bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000) {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
-}
-
-inline bool ShowActive(QWidget& window) {
-    window.show();
-    window.activateWindow();
-    return WaitFor([&] { return window.isActiveWindow(); });
-}
 
 // A left click in the middle of the widget, as press and release.
 inline void Click(QWidget* widget) {
@@ -60,13 +40,3 @@ inline void WhenModalShows(QObject* owner, std::function<void(QWidget*)> action)
     });
     timer->start(10);
 }
-
-// Stands in for the desktop's browser: records the addresses it is asked to open.
-class LinkRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};

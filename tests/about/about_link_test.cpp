@@ -2,6 +2,8 @@
 // (here a stand-in) and leaves the about window open.
 #include "about/ufmAbout.h"
 #include "about_helpers.h"
+#include "support/show_active.h"
+#include "support/url_recorder.h"
 
 #include <QDesktopServices>
 #include <gtest/gtest.h>
@@ -18,7 +20,7 @@ protected:
         for (const char* scheme : {"https", "http"})
             QDesktopServices::unsetUrlHandler(scheme);
     }
-    LinkRecorder browser_;
+    UrlRecorder browser_;
 };
 
 TEST_F(AboutLink, ClickOpensTheAddressOfTheHostShown) {

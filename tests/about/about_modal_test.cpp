@@ -3,9 +3,11 @@
 #include "about/ufmAbout.h"
 #include "about_helpers.h"
 #include "app/ufmMain.h"
+#include "support/show_active.h"
 
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -76,13 +78,13 @@ TEST_F(AboutFromMainWindow, EachOpeningIsAFreshWindowDestroyedOnClose) {
 
 TEST_F(AboutFromMainWindow, ClosingGivesTheFocusBackToTheControlThatHadIt) {
     main_->cChunkSize->setFocus();
-    ASSERT_TRUE(WaitFor([&] { return main_->cChunkSize->hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main_->cChunkSize->hasFocus(); }));
     OpenAbout([](TfmAbout& about) {
         QWidget* focused = QApplication::focusWidget();
         EXPECT_TRUE(focused == nullptr || focused == &about);
     });
-    EXPECT_TRUE(WaitFor([&] { return main_->isActiveWindow(); }));
-    EXPECT_TRUE(WaitFor([&] { return QApplication::focusWidget() == main_->cChunkSize; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return main_->isActiveWindow(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == main_->cChunkSize; }));
 }
 
 } // namespace

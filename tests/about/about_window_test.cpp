@@ -1,6 +1,7 @@
 // The about window as it is built: size, frame, colours, controls, their places and words.
 #include "about/ufmAbout.h"
 #include "about_helpers.h"
+#include "support/show_active.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -59,7 +60,8 @@ TEST(AboutWindow, HoldsItsControlsInOrderAndInPlace) {
 
 TEST(AboutWindow, NamesTheProgramItsVersionRightsAndHost) {
     TfmAbout about(nullptr);
-    const QVersionNumber version = QVersionNumber::fromString(QStringLiteral(VARNEL_VERSION));
+    const QVersionNumber version =
+        QVersionNumber::fromString(QStringLiteral(VARNEL_EXPECTED_VERSION));
     ASSERT_EQ(version.segmentCount(), 4);
     EXPECT_EQ(about.cTitle->Caption(), "Varnel " + version.toString().section('.', 0, 2));
     EXPECT_EQ(about.cTitle->Caption().count('.'), 2);

@@ -26,11 +26,12 @@ QSet<QRgb> Colours(const QImage& image) {
 TEST(VersionInfo, QtKnowsTheProgramByItsNameVersionDomainAndDesktopEntry) {
     ApplyVersionInfo();
     EXPECT_EQ(QCoreApplication::applicationName(), "Varnel");
-    EXPECT_EQ(QCoreApplication::applicationVersion(), VARNEL_VERSION);
+    EXPECT_EQ(QCoreApplication::applicationVersion(), VARNEL_EXPECTED_VERSION);
     EXPECT_EQ(QCoreApplication::organizationDomain(), "varnel.example.org");
     EXPECT_EQ(QGuiApplication::desktopFileName(), "varnel");
 
-    const QVersionNumber version = QVersionNumber::fromString(QStringLiteral(VARNEL_VERSION));
+    const QVersionNumber version =
+        QVersionNumber::fromString(QStringLiteral(VARNEL_EXPECTED_VERSION));
     ASSERT_EQ(version.segmentCount(), 4);
     EXPECT_EQ(QString::fromUtf8(kProductVersion), QStringLiteral("%1.%2 release %3")
                                                       .arg(version.majorVersion())

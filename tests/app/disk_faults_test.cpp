@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <cerrno>
 #include <cstring>
+#include <ostream>
 #include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -102,31 +103,24 @@ TEST_F(DiskFaultTest, DiskFillingUpDuringTheWritePhaseIsAWriteError) {
 
 TEST_F(DiskFaultTest, MemoryBackedFolderIsWarnedAboutAndTheRunGoesOn) {
     Mount("ramfs", 0, nullptr);
-    SetSizes(10, 64);
     W().cCacheEnabled->SetChecked(true); // ramfs takes no direct I/O
-    SetSizes(10, 64);
+    // Small blocks, so that even in memory the random phase lasts longer than a tick of the clock.
+    SetSizes(64, 4);
     ClickRun();
 
     ASSERT_EQ(boxes_.Boxes().size(), 2u) << "the size warning, then the memory warning";
     EXPECT_EQ(boxes_.Boxes()[1].text, kMemoryWarning);
     EXPECT_EQ(boxes_.Boxes()[1].icon, QMessageBox::Warning);
     EXPECT_EQ(boxes_.Boxes()[1].title, "Varnel v2.10");
-    EXPECT_TRUE(W().cWrites->Text().startsWith("10MB in ") || W().cWrites->Text() == "Aborted...")
-        << W().cWrites->Text().toStdString();
-    ExpectIdle();
-}
-
-TEST_F(DiskFaultTest, ReadOnlyFolderCannotTakeTheTestFile) {
-    Mount("tmpfs", MS_RDONLY, "size=16m");
-    SetSizes(10, 64);
-    ClickRun();
-
-    ASSERT_FALSE(boxes_.Boxes().empty());
-    const ModalBoxWatcher::Box& box = boxes_.Boxes().back();
-    EXPECT_EQ(box.text, "File not created...");
-    EXPECT_EQ(box.informativeText, QString::fromLocal8Bit(std::strerror(EROFS)));
-    EXPECT_EQ(W().cWrites->Text(), "Aborted...");
-    EXPECT_EQ(W().cMsg->Lines().last(), "Aborted...");
+    // The warning is only a warning: all three phases measure.
+    for (TEdit* field : {W().cWrites, W().cReads})
+        EXPECT_TRUE(field->Text().startsWith("64MB in ")) << field->Text().toStdString();
+    EXPECT_TRUE(W().cRandom->Text().startsWith("6MB in "))
+        << W().cRandom->Text().toStdString() << ": " << W().cRandom->Hint().toStdString();
+    EXPECT_EQ(W().cMsg->Lines().join(" | ").toStdString(),
+              "initializing buffer... | Sequential write of 16384 blocks of 4KB... | "
+              "Flushing cached writes to disk... | Sequential read of 16384 blocks of 4KB | "
+              "Random read/write of 1638 blocks of 4KB | Done!");
     ExpectIdle();
 }
 
@@ -141,19 +135,6 @@ TEST_F(DiskFaultTest, BlockSizeDirectIoCannotUseOnTheDeviceIsAWriteErrorWithItsR
     EXPECT_EQ(lines[lines.size() - 2], "Write error...");
     EXPECT_EQ(lines.last(), "Aborted...");
     EXPECT_EQ(W().cWrites->Hint(), QString::fromLocal8Bit(std::strerror(EINVAL)));
-    ExpectIdle();
-}
-
-TEST_F(DiskFaultTest, FileSystemRefusingDirectIoCannotTakeTheTestFile) {
-    Mount("ramfs", 0, nullptr);
-    SetSizes(10, 64);
-    ClickRun();
-
-    ASSERT_FALSE(boxes_.Boxes().empty());
-    const ModalBoxWatcher::Box& box = boxes_.Boxes().back();
-    EXPECT_EQ(box.text, "File not created...");
-    EXPECT_EQ(box.informativeText, QString::fromLocal8Bit(std::strerror(EINVAL)));
-    EXPECT_EQ(W().cWrites->Text(), "Aborted...");
     ExpectIdle();
 }
 
@@ -174,3 +155,76 @@ TEST_F(DiskFaultTest, FolderVanishingDuringARunEndsItWithTheReason) {
     EXPECT_EQ(W().cReads->Text(), "Aborted...");
     ExpectIdle();
 }
+
+namespace {
+
+// A folder the run cannot create its test file in, and what the user is told.
+enum class Folder { ReadOnlyMount, FileSystemWithoutDirectIo, Missing };
+
+struct NotCreatedCase {
+    const char* name;
+    Folder folder;
+    bool heldInMemory; // the memory warning comes first
+    const char* boxText;
+    int reason; // the errno whose text the box gives under its own
+};
+
+void PrintTo(const NotCreatedCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class FileNotCreatedTest : public DiskFaultTest,
+                           public testing::WithParamInterface<NotCreatedCase> {
+protected:
+    // A missing folder needs no mount, so it runs without root as well.
+    void SetUp() override {
+        if (GetParam().folder == Folder::Missing)
+            MainWindowTest::SetUp();
+        else
+            DiskFaultTest::SetUp();
+    }
+};
+
+} // namespace
+
+TEST_P(FileNotCreatedTest, RunEndsWithTheBoxAndTheSystemsReason) {
+    switch (GetParam().folder) {
+    case Folder::ReadOnlyMount:
+        Mount("tmpfs", MS_RDONLY, "size=16m");
+        break;
+    case Folder::FileSystemWithoutDirectIo:
+        Mount("ramfs", 0,
+              nullptr); // the cache stays disabled, so the file is opened for direct I/O
+        break;
+    case Folder::Missing:
+        ASSERT_TRUE(QDir().rmdir(scratch_.path())); // the window already holds it as its path
+        break;
+    }
+    SetSizes(10, 64);
+    ClickRun();
+
+    QStringList boxTexts;
+    for (const ModalBoxWatcher::Box& box : boxes_.Boxes())
+        boxTexts << box.text;
+    const QStringList expected = GetParam().heldInMemory
+                                     ? QStringList{kMemoryWarning, GetParam().boxText}
+                                     : QStringList{GetParam().boxText};
+    ASSERT_EQ(boxTexts.join(" | ").toStdString(), expected.join(" | ").toStdString());
+    EXPECT_EQ(boxes_.Boxes().back().informativeText.toStdString(),
+              std::strerror(GetParam().reason));
+    EXPECT_EQ(W().cWrites->Text(), "Aborted...");
+    EXPECT_EQ(W().cMsg->Lines().last(), "Aborted...");
+    ExpectIdle();
+    if (GetParam().folder == Folder::Missing) {
+        EXPECT_FALSE(QDir(scratch_.path()).exists()) << "the run does not make the folder";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, FileNotCreatedTest,
+    testing::Values(
+        NotCreatedCase{"ReadOnlyMount", Folder::ReadOnlyMount, true, "File not created...", EROFS},
+        NotCreatedCase{"FileSystemWithoutDirectIo", Folder::FileSystemWithoutDirectIo, true,
+                       "File not created...", EINVAL},
+        NotCreatedCase{"MissingFolder", Folder::Missing, false, "File not created...", ENOENT}),
+    [](const testing::TestParamInfo<NotCreatedCase>& info) { return info.param.name; });

@@ -2,6 +2,7 @@
 #include "main_window_fixture.h"
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -59,7 +60,21 @@ TEST_F(MainWindowTest, WindowHasItsCaptionFixedSizeAndTwentyEightControls) {
         {"cSpinFileSize", "fmMain", {136, 16, 15, 21}, nullptr},
         {"cSpinBlockSize", "fmMain", {136, 40, 15, 21}, nullptr},
     };
-    EXPECT_EQ(std::size(controls), 28u);
+    // The window's own controls are its named widgets; Qt's inner parts of a control carry no
+    // name or one of Qt's own.
+    QStringList windowControls;
+    for (const QWidget* child : W().findChildren<QWidget*>())
+        if (!child->objectName().isEmpty() && !child->objectName().startsWith("qt_"))
+            windowControls << child->objectName();
+    EXPECT_EQ(windowControls.size(), 28) << windowControls.join(", ").toStdString();
+    QStringList listed;
+    for (const ControlCase& expected : controls)
+        listed << expected.name;
+    windowControls.sort();
+    listed.sort();
+    EXPECT_EQ(windowControls.join(' ').toStdString(), listed.join(' ').toStdString())
+        << "the window has exactly the controls listed here";
+
     for (const ControlCase& expected : controls) {
         SCOPED_TRACE(expected.name);
         auto* control = W().findChild<QWidget*>(expected.name);
@@ -109,12 +124,12 @@ TEST_F(MainWindowTest, FocusIsInTheSizeFieldAfterActivation) {
 }
 
 TEST_F(MainWindowTest, ProcessRunsAtRaisedPriority) {
+    // Only root may lower the nice value; anyone else keeps the one the process started with.
+    if (geteuid() != 0) GTEST_SKIP() << "raising the priority needs root";
     errno = 0;
     const int nice = getpriority(PRIO_PROCESS, 0);
     ASSERT_EQ(errno, 0);
-    if (geteuid() == 0) {
-        EXPECT_LT(nice, 0);
-    }
+    EXPECT_LT(nice, 0);
     setpriority(PRIO_PROCESS, 0, 0);
 }
 

@@ -1,5 +1,6 @@
 // A real signal to a real process in the middle of a run: the test file is gone before the
-// process ends, and the process ends by itself.
+// process ends, and the process ends by itself, out of its own message loop.
+#include "about/version_info.h"
 #include "main_window_fixture.h"
 
 #include <QProcess>
@@ -13,18 +14,31 @@ class TerminationTest : public testing::TestWithParam<int> {};
 
 } // namespace
 
-// Run only as the child of the test below: starts a long run in the directory it is given.
+// Run only as the child of the test below. It goes the program's own way from main: the
+// application creates the main window and runs its message loop; a click, once the window is
+// active, starts a long run in the directory it is given. The loop, and with it this test, ends
+// only when the window has closed.
 TEST(TerminationChild, DISABLED_RunUntilSignalled) {
     const QString directory = qEnvironmentVariable(kChildDirectory);
     ASSERT_FALSE(directory.isEmpty());
     qputenv("TMPDIR", directory.toLocal8Bit());
-    TfmMain* window = nullptr;
-    Application->CreateForm(window);
-    ASSERT_TRUE(ShowActive(*window));
-    window->cTestMbs->SetText("2048");
-    window->cChunkSize->SetText("64");
-    QTest::mouseClick(window->cOk, Qt::LeftButton);
-    EXPECT_EQ(window->cMsg->Lines().last(), "Aborted...");
+    ApplyVersionInfo();
+    Application->Initialize();
+    Application->SetTitle("Varnel");
+    Application->CreateForm(fmMain);
+    fmMain->cTestMbs->SetText("2048");
+    fmMain->cChunkSize->SetText("64");
+    auto* starter = new QTimer(fmMain);
+    QObject::connect(starter, &QTimer::timeout, starter, [starter] {
+        if (!fmMain->isActiveWindow()) return;
+        starter->stop();
+        QTest::mouseClick(fmMain->cOk, Qt::LeftButton);
+    });
+    starter->start(10);
+    Application->Run();
+
+    EXPECT_EQ(fmMain->cMsg->Lines().last(), "Aborted...");
+    EXPECT_FALSE(fmMain->isVisible());
 }
 
 TEST_P(TerminationTest, SignalDuringARunDeletesTheTestFileBeforeTheProcessEnds) {
@@ -45,7 +59,9 @@ TEST_P(TerminationTest, SignalDuringARunDeletesTheTestFileBeforeTheProcessEnds) 
         << "the child's run never created its file";
 
     ASSERT_EQ(kill(static_cast<pid_t>(child.processId()), GetParam()), 0);
-    ASSERT_TRUE(child.waitForFinished(60000));
+    // The close request the signal makes is refused while the run winds down; only asking again
+    // afterwards closes the window and ends the loop.
+    ASSERT_TRUE(child.waitForFinished(30000)) << "the child never ended by itself";
 
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << "the signal did not kill it outright";
     EXPECT_EQ(child.exitCode(), 0);

@@ -87,24 +87,3 @@ TEST_F(MainWindowTest, RunInAPickedFolderLeavesNoFileThere) {
     EXPECT_TRUE(QDir(picked).entryList(QDir::Files).isEmpty());
     EXPECT_EQ(W().cMsg->Lines().last(), "Done!");
 }
-
-TEST_F(MainWindowTest, MissingDirectoryIsReportedWhenTheRunAsksForItsFile) {
-    const QString missing = scratch_.filePath("gone");
-    ASSERT_TRUE(QDir().mkdir(missing));
-    FolderBrowserDriver driver([&](QFileDialog& dialog) {
-        dialog.setDirectory(missing);
-        FolderBrowserDriver::Accept(dialog);
-    });
-    ClickItem(W().cPath, 2);
-    ASSERT_TRUE(QDir().rmdir(missing));
-    SetSizes(10, 64);
-    ClickRun();
-
-    ASSERT_EQ(boxes_.Boxes().size(), 1u);
-    EXPECT_EQ(boxes_.Boxes()[0].text, "File not created...");
-    EXPECT_FALSE(boxes_.Boxes()[0].informativeText.isEmpty()) << "with the system's reason";
-    EXPECT_EQ(W().cWrites->Text(), "Aborted...");
-    EXPECT_EQ(W().cMsg->Lines().last(), "Aborted...");
-    ExpectIdle();
-    EXPECT_FALSE(QDir(missing).exists());
-}

@@ -7,6 +7,7 @@
 #include "platform/file_object.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -25,6 +26,10 @@ struct OpenModeCase {
     int accessHint;
     int descriptorAccess; // O_ACCMODE of the descriptor itself
 };
+// The case name, so that test listings and ctest name the case the same on every build.
+void PrintTo(const OpenModeCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class OpenModes : public testing::TestWithParam<OpenModeCase> {};
 
@@ -173,6 +178,10 @@ struct OpenFailureCase {
     DWORD disposition;
     int expectedError;
 };
+// The case name, so that test listings and ctest name the case the same on every build.
+void PrintTo(const OpenFailureCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class OpenFailures : public testing::TestWithParam<OpenFailureCase> {};
 

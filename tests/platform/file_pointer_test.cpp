@@ -6,6 +6,7 @@
 #include "platform/file_object.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include <algorithm>
 #include <cerrno>
@@ -90,6 +91,10 @@ struct MoveCase {
     DWORD method;
     std::int64_t expectedBytes;
 };
+// The case name, so that test listings and ctest name the case the same on every build.
+void PrintTo(const MoveCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class Moves : public testing::TestWithParam<MoveCase> {};
 

@@ -6,6 +6,7 @@
 #include "platform/file_api.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include <cerrno>
 #include <cstring>
@@ -32,6 +33,10 @@ struct TransferCase {
     DWORD writeFlags;
     DWORD readFlags;
 };
+// The case name, so that test listings and ctest name the case the same on every build.
+void PrintTo(const TransferCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class Transfers : public testing::TestWithParam<TransferCase> {};
 
@@ -84,6 +89,10 @@ struct EndOfFileCase {
     DWORD readFlags;
     DWORD fileSizeBytes;
 };
+// The case name, so that test listings and ctest name the case the same on every build.
+void PrintTo(const EndOfFileCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ReadsAtEndOfFile : public testing::TestWithParam<EndOfFileCase> {};
 
@@ -167,6 +176,10 @@ struct FullDiskCase {
     const char* name;
     DWORD flags;
 };
+// The case name, so that test listings and ctest name the case the same on every build.
+void PrintTo(const FullDiskCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class PlatformFullDisk : public PrivateMountTest,
                          public testing::WithParamInterface<FullDiskCase> {};

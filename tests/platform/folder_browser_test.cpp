@@ -17,6 +17,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <sys/stat.h>
 
 namespace {
@@ -238,7 +239,10 @@ TEST_P(PathLengths, PathIsGivenOnlyWhenItFitsMaxPath) {
 
 INSTANTIATE_TEST_SUITE_P(Platform, PathLengths,
                          testing::Values(std::size_t{MAX_PATH - 1}, std::size_t{MAX_PATH},
-                                         std::size_t{400}));
+                                         std::size_t{400}),
+                         [](const testing::TestParamInfo<std::size_t>& info) {
+                             return "Chars" + std::to_string(info.param);
+                         });
 
 TEST(PlatformFolderBrowser, NoListGivesNoPath) {
     BOOL fits = TRUE;

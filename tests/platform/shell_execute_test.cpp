@@ -1,7 +1,7 @@
 // Handing addresses and files to the desktop's opener.
 #include "file_contents.h"
 #include "scratch_dir.h"
-#include "url_recorder.h"
+#include "support/url_recorder.h"
 
 #include "platform/shell_api.h"
 

@@ -5,6 +5,7 @@
 #include "platform/file_api.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include <algorithm>
 #include <cerrno>
@@ -108,6 +109,10 @@ struct FailureCase {
     UINT unique;
     int expectedError;
 };
+// The case name, so that test listings and ctest name the case the same on every build.
+void PrintTo(const FailureCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class TempFileNameFailures : public testing::TestWithParam<FailureCase> {};
 
