@@ -58,6 +58,7 @@ struct GaugeCase {
     const char* field;
     int operations;   // blocks of a sequential phase, operations of the random one
     int lastProgress; // the largest multiple of the pump interval below the operations
+    int lastPercent;  // what the gauge shows at the end of the phase
 };
 
 void PrintTo(const GaugeCase& c, std::ostream* out) {
@@ -78,18 +79,18 @@ TEST_P(GaugeLastStepTest, MaximumIsOneBelowTheCountSoTheLastStepFillsIt) {
     const PumpSeen& last = over.back();
     EXPECT_EQ(last.maxValue, GetParam().operations - 1);
     EXPECT_EQ(last.progress, GetParam().lastProgress);
-    EXPECT_EQ(last.percentDone, 100 * GetParam().lastProgress / (GetParam().operations - 1));
+    EXPECT_EQ(last.percentDone, GetParam().lastPercent);
 }
 
 // 10 MB in 64 KB blocks: 160 blocks and 16 random operations, every one pumped, so the gauge
 // ends full. 16 MB in 4 KB blocks: 4096 blocks pumped every 40th, so it stops at 4080 of 4095.
 INSTANTIATE_TEST_SUITE_P(
     Phases, GaugeLastStepTest,
-    testing::Values(GaugeCase{"WriteEveryBlockPumped", 10, 64, "cWrites", 160, 159},
-                    GaugeCase{"ReadEveryBlockPumped", 10, 64, "cReads", 160, 159},
-                    GaugeCase{"RandomEveryOperationPumped", 10, 64, "cRandom", 16, 15},
-                    GaugeCase{"WriteEveryFortiethBlockPumped", 16, 4, "cWrites", 4096, 4080},
-                    GaugeCase{"ReadEveryFortiethBlockPumped", 16, 4, "cReads", 4096, 4080}),
+    testing::Values(GaugeCase{"WriteEveryBlockPumped", 10, 64, "cWrites", 160, 159, 100},
+                    GaugeCase{"ReadEveryBlockPumped", 10, 64, "cReads", 160, 159, 100},
+                    GaugeCase{"RandomEveryOperationPumped", 10, 64, "cRandom", 16, 15, 100},
+                    GaugeCase{"WriteEveryFortiethBlockPumped", 16, 4, "cWrites", 4096, 4080, 99},
+                    GaugeCase{"ReadEveryFortiethBlockPumped", 16, 4, "cReads", 4096, 4080, 99}),
     [](const testing::TestParamInfo<GaugeCase>& info) { return info.param.name; });
 
 namespace {
