@@ -3,7 +3,8 @@
 set -euo pipefail
 
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev libgtest-dev
-    clang-format fio xvfb xauth desktop-file-utils dpkg-dev file fonts-liberation2)
+    clang-format fio xvfb xauth desktop-file-utils dpkg-dev file fonts-liberation2
+    libcli11-dev)
 
 missing=()
 for package in "${packages[@]}"; do
