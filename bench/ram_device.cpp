@@ -67,7 +67,9 @@ RamDevice::RamDevice(Kind kind, std::uint64_t sizeBytes) : kind_(kind) {
         Run("mkfs.ext4",
             {"-q", "-F", "-m", "0", "-E", "lazy_itable_init=0,lazy_journal_init=0", device_});
         mountPoint_ = MakeDirectory("varnel-bench-ram-");
-        if (mount(device_.c_str(), mountPoint_.c_str(), "ext4", 0, nullptr) != 0)
+        // Deleted files give their blocks back to the device: without it each contender's file
+        // lands on blocks that still hold an earlier file's data, alternately fast and slow.
+        if (mount(device_.c_str(), mountPoint_.c_str(), "ext4", 0, "discard") != 0)
             throw BenchError(QString::fromStdString("Cannot mount " + device_ + ": ") + Reason());
         mounted_ = true;
     } catch (...) {

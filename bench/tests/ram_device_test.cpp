@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStorageInfo>
 #include <unistd.h>
 
@@ -42,6 +43,9 @@ TEST_P(RamDevices, HoldAnExt4FileSystemAndLeaveNothingBehind) {
         EXPECT_EQ(storage.rootPath(), mountPoint);
         EXPECT_EQ(storage.fileSystemType(), "ext4");
         EXPECT_EQ(QString::fromUtf8(storage.device()), device);
+        EXPECT_TRUE(MountsText().contains(QRegularExpression(
+            QRegularExpression::escape(mountPoint) + " ext4 [^ ]*\\bdiscard\\b")))
+            << "deleted files keep their blocks on the device";
         // Room for the file, none of it kept for root.
         EXPECT_GE(storage.bytesAvailable(), 32 << 20);
         QFile file(mountPoint + "/probe");
