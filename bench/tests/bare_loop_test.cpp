@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -20,6 +22,10 @@ struct BareCase {
     RunSizes sizes;
     bool randomReadWrite;
 };
+// ctest names carry the printed parameter: the case's name keeps them stable.
+void PrintTo(const BareCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class BareLoop : public testing::TestWithParam<BareCase> {};
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,6 +25,10 @@ struct AcceptedCase {
     std::vector<std::string> arguments;
     std::function<void(BenchOptions&)> expectedChange; // from the defaults
 };
+// ctest names carry the printed parameter: the case's name keeps them stable.
+void PrintTo(const AcceptedCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class AcceptedOptions : public testing::TestWithParam<AcceptedCase> {};
 
@@ -105,6 +111,10 @@ struct RefusedCase {
     std::vector<std::string> arguments;
     const char* reason; // a part of the message
 };
+// ctest names carry the printed parameter: the case's name keeps them stable.
+void PrintTo(const RefusedCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class RefusedOptions : public testing::TestWithParam<RefusedCase> {};
 

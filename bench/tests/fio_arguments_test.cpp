@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QSet>
 
 namespace {
@@ -13,6 +15,10 @@ struct FioCase {
     bool randomReadWrite;
     QStringList phaseArguments; // besides the ones every job has
 };
+// ctest names carry the printed parameter: the case's name keeps them stable.
+void PrintTo(const FioCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class FioArguments : public testing::TestWithParam<FioCase> {};
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -24,6 +26,10 @@ struct DeviceCase {
     const char* devicePrefix;
     const char* kernelPart; // what the kernel needs for it
 };
+// ctest names carry the printed parameter: the case's name keeps them stable.
+void PrintTo(const DeviceCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class RamDevices : public testing::TestWithParam<DeviceCase> {};
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -183,6 +185,10 @@ struct PositionCase {
     DWORD expectedMovedBytes;
     std::int64_t expectedFileSizeBytes;
 };
+// ctest names carry the printed parameter: the case's name keeps them stable.
+void PrintTo(const PositionCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class Positions : public testing::TestWithParam<PositionCase> {};
 
@@ -262,6 +268,10 @@ struct SeekCase {
     bool withHighPart;
     DWORD method;
 };
+// ctest names carry the printed parameter: the case's name keeps them stable.
+void PrintTo(const SeekCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class AgreesWithTheSystemsSeek : public testing::TestWithParam<SeekCase> {};
 
