@@ -12,8 +12,9 @@
 namespace {
 
 QSet<QString> TestFilesIn(const QString& path) {
-    const QStringList names = QDir(path).entryList({"VRN*", "varnel-bench-fio-*"},
-                                                   QDir::Files | QDir::Hidden | QDir::System);
+    const QStringList names =
+        QDir(path).entryList({"VRN*", "varnel-bench-fio-*", "varnel-bench-bare-*"},
+                             QDir::Files | QDir::Hidden | QDir::System);
     return {names.begin(), names.end()};
 }
 
@@ -37,6 +38,8 @@ BenchDirectory::BenchDirectory(const QString& requested) {
     before_ = TestFilesIn(path_);
     fioFile_ =
         QString("%1/varnel-bench-fio-%2.dat").arg(path_).arg(QCoreApplication::applicationPid());
+    bareFile_ =
+        QString("%1/varnel-bench-bare-%2.dat").arg(path_).arg(QCoreApplication::applicationPid());
 }
 
 BenchDirectory::~BenchDirectory() {

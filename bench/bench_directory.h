@@ -1,6 +1,7 @@
 #pragma once
-// The directory both tools test in, and the check that neither leaves a test file behind: every
-// VRN file (Varnel's) and fio's file that was not there at the start counts as left behind.
+// The directory every contender tests in, and the check that none leaves a test file behind:
+// every VRN file (Varnel's), the bare loop's and fio's file that was not there at the start counts
+// as left behind.
 
 #include <QSet>
 #include <QString>
@@ -18,6 +19,7 @@ public:
 
     QString Path() const { return path_; }
     QString FioFileName() const { return fioFile_; }
+    QString BareFileName() const { return bareFile_; }
     // Throws BenchError naming the files, after deleting them, when who left any behind.
     void CheckClean(const QString& who) const;
     // The last check: no test file left, and the fresh directory removed, so it must be empty.
@@ -31,4 +33,5 @@ private:
     bool closed_ = false;
     QSet<QString> before_;
     QString fioFile_;
+    QString bareFile_;
 };

@@ -10,6 +10,9 @@ struct BenchOptions {
     // comparison starts the bench again in this role for every Varnel run.
     bool varnelOnce = false;
     QString directory; // empty: a fresh directory under the temporary directory for large files
+    // Non-empty ("zram" or "loop"): the runs happen on an ext4 file system on a block device held
+    // in memory, which the bench makes as root and removes at the end. Excludes --dir.
+    QString ramDevice;
     int testSizeMB = 1024;
     int blockSizeKB = 64;
     int pairs = 5;

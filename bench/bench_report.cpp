@@ -41,18 +41,23 @@ double Median(std::vector<double> values) {
 BenchSummary Summarize(const BenchResults& results) {
     BenchSummary summary;
     for (int phase = 0; phase < kPhaseCount; ++phase) {
-        std::vector<double> varnel;
-        std::vector<double> fio;
-        std::vector<double> ratios;
-        for (const PairRecord& pair : results.pairs) {
-            varnel.push_back(pair.varnel.mbPerSecond[phase]);
-            fio.push_back(pair.fio.mbPerSecond[phase]);
-            ratios.push_back(pair.varnel.mbPerSecond[phase] / pair.fio.mbPerSecond[phase]);
-        }
-        const auto [lowest, highest] = std::minmax_element(ratios.begin(), ratios.end());
-        summary.phases[phase] = {Median(varnel), Median(fio), Median(ratios),
-                                 lowest != ratios.end() ? *lowest : 0,
-                                 highest != ratios.end() ? *highest : 0};
+        const auto rates = [&](ToolRun PairRecord::*tool) {
+            std::vector<double> values;
+            for (const PairRecord& pair : results.pairs)
+                values.push_back((pair.*tool).mbPerSecond[phase]);
+            return values;
+        };
+        const auto ratios = [&](ToolRun PairRecord::*other) {
+            std::vector<double> values;
+            for (const PairRecord& pair : results.pairs)
+                values.push_back(pair.varnel.mbPerSecond[phase] / (pair.*other).mbPerSecond[phase]);
+            const auto [lowest, highest] = std::minmax_element(values.begin(), values.end());
+            return RatioSummary{Median(values), lowest != values.end() ? *lowest : 0,
+                                highest != values.end() ? *highest : 0};
+        };
+        summary.phases[phase] = {Median(rates(&PairRecord::varnel)),
+                                 Median(rates(&PairRecord::fio)), Median(rates(&PairRecord::bare)),
+                                 ratios(&PairRecord::fio), ratios(&PairRecord::bare)};
     }
     double varnelCpu = 0;
     double varnelBytes = 0;
@@ -73,13 +78,13 @@ BenchSummary Summarize(const BenchResults& results) {
 }
 
 QString PairText(int pairNumber, const PairRecord& pair) {
-    QString text = QString("pair %1 ").arg(pairNumber);
-    for (const auto& [name, run] :
-         {std::pair{"Varnel", &pair.varnel}, std::pair{"fio", &pair.fio}}) {
+    QString text = QString("round %1 ").arg(pairNumber);
+    for (const auto& [name, run] : {std::pair{"Varnel", &pair.varnel},
+                                    std::pair{"bare", &pair.bare}, std::pair{"fio", &pair.fio}}) {
         text += QString::asprintf(" %-6s", name);
         for (int phase = 0; phase < kPhaseCount; ++phase)
             text += QString::asprintf(" %s %7.1f", kPhaseNames[phase], run->mbPerSecond[phase]);
-        text += name == std::string_view("Varnel") ? " MB/s |" : " MB/s";
+        text += name == std::string_view("fio") ? " MB/s" : " MB/s |";
     }
     return text;
 }
@@ -88,24 +93,33 @@ QString SummaryText(const BenchResults& results, const BenchSummary& summary) {
     const BenchOptions& options = results.options;
     QString text;
     text += QString("Direct I/O (\"Disabled (default)\"), %1 MB test file, %2 KB blocks, random "
-                    "phase %3, %4 pair(s), Varnel first in each\n")
+                    "phase %3, %4 round(s) of Varnel, the bare loop and fio, in that order\n")
                 .arg(options.testSizeMB)
                 .arg(options.blockSizeKB)
                 .arg(options.randomReadWrite ? "read/write against fio randrw 50/50"
                                              : "read only against fio randread")
                 .arg(results.pairs.size());
-    text += QString("Directory %1 (%2), %3; both at nice %4\n\n")
-                .arg(results.directory, results.fileSystem, results.fioVersion)
-                .arg(results.nice);
-    text += "phase     Varnel MB/s   fio MB/s   Varnel/fio   pairs from..to   target\n";
+    text +=
+        QString("Directory %1 (%2%3), %4; all at nice %5\n\n")
+            .arg(results.directory, results.fileSystem,
+                 results.ramDevice.isEmpty() ? QString() : ", a RAM device: " + results.ramDevice,
+                 results.fioVersion)
+            .arg(results.nice);
+    text += "phase     Varnel MB/s  bare MB/s   fio MB/s   Varnel/bare  rounds from..to    "
+            "Varnel/fio  rounds from..to   (target >= " +
+            QString::number(kMinRateRatio, 'f', 2) + ")\n";
     for (int phase = 0; phase < kPhaseCount; ++phase) {
         const PhaseSummary& figures = summary.phases[phase];
         text += QString::asprintf(
-            "%-8s %12.1f %10.1f %12.3f   %6.3f..%.3f   >= %.2f %s\n", kPhaseNames[phase],
-            figures.varnelMBPerSecond, figures.fioMBPerSecond, figures.ratio, figures.lowestRatio,
-            figures.highestRatio, kMinRateRatio, Verdict(figures.ratio >= kMinRateRatio));
+            "%-8s %12.1f %10.1f %10.1f   %8.3f %-6s %6.3f..%.3f   %8.3f %-6s %6.3f..%.3f\n",
+            kPhaseNames[phase], figures.varnelMBPerSecond, figures.bareMBPerSecond,
+            figures.fioMBPerSecond, figures.toBare.ratio,
+            Verdict(figures.toBare.ratio >= kMinRateRatio), figures.toBare.lowestRatio,
+            figures.toBare.highestRatio, figures.toFio.ratio,
+            Verdict(figures.toFio.ratio >= kMinRateRatio), figures.toFio.lowestRatio,
+            figures.toFio.highestRatio);
     }
-    text += "(medians over the pairs; the ratio is the median of the pairwise ratios)\n\n";
+    text += "(medians over the rounds; each ratio is the median of the rounds' ratios)\n\n";
 
     if (summary.haveMemory) {
         const MemoryRecord& small = results.memory[0];
@@ -135,23 +149,31 @@ QJsonObject ResultsJson(const BenchResults& results, const BenchSummary& summary
     const BenchOptions& options = results.options;
     QJsonArray pairs;
     for (const PairRecord& pair : results.pairs)
-        pairs.append(QJsonObject{{"varnel", RunJson(pair.varnel)}, {"fio", RunJson(pair.fio)}});
+        pairs.append(QJsonObject{{"varnel", RunJson(pair.varnel)},
+                                 {"bare", RunJson(pair.bare)},
+                                 {"fio", RunJson(pair.fio)}});
 
     QJsonObject phases;
     for (int phase = 0; phase < kPhaseCount; ++phase) {
         const PhaseSummary& figures = summary.phases[phase];
+        const auto ratioJson = [](const RatioSummary& ratio) {
+            return QJsonObject{{"ratio", ratio.ratio},
+                               {"lowestRatio", ratio.lowestRatio},
+                               {"highestRatio", ratio.highestRatio},
+                               {"met", ratio.ratio >= kMinRateRatio}};
+        };
         phases[kPhaseNames[phase]] = QJsonObject{{"varnelMBPerSecond", figures.varnelMBPerSecond},
+                                                 {"bareMBPerSecond", figures.bareMBPerSecond},
                                                  {"fioMBPerSecond", figures.fioMBPerSecond},
-                                                 {"ratio", figures.ratio},
-                                                 {"lowestRatio", figures.lowestRatio},
-                                                 {"highestRatio", figures.highestRatio},
-                                                 {"met", figures.ratio >= kMinRateRatio}};
+                                                 {"varnelToBare", ratioJson(figures.toBare)},
+                                                 {"varnelToFio", ratioJson(figures.toFio)}};
     }
 
     QJsonObject result{
         {"startedAt", results.startedAt},
         {"directory", results.directory},
         {"fileSystem", results.fileSystem},
+        {"ramDevice", results.ramDevice},
         {"fioVersion", results.fioVersion},
         {"settings",
          QJsonObject{{"cacheMode", "Disabled (default)"},
@@ -161,6 +183,7 @@ QJsonObject ResultsJson(const BenchResults& results, const BenchSummary& summary
                      {"randomMode", options.randomReadWrite ? "read/write vs randrw 50/50"
                                                             : "read only vs randread"},
                      {"fioJob", "--ioengine=psync --iodepth=1 --numjobs=1 --direct=1"},
+                     {"bareLoop", "open, write/read or pread at random, close; O_DIRECT"},
                      {"nice", results.nice}}},
         {"pairs", pairs},
         {"phases", phases}};

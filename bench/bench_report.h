@@ -8,9 +8,11 @@
 #include <QString>
 #include <vector>
 
+// One round: Varnel, then the bare loop, then fio.
 struct PairRecord {
     ToolRun varnel;
     ToolRun fio;
+    ToolRun bare;
 };
 
 struct MemoryRecord {
@@ -23,6 +25,7 @@ struct BenchResults {
     BenchOptions options;
     QString directory;
     QString fileSystem; // "ext4 on /dev/vda"
+    QString ramDevice;  // the RAM device the bench made, empty when it tested a given disk
     QString fioVersion;
     QString startedAt;
     int nice = 0; // Varnel raises its priority where it may; fio runs at the same nice value
@@ -35,13 +38,20 @@ constexpr double kMinRateRatio = 0.97;
 constexpr long kMaxRssGrowthKB = 2048;
 constexpr double kMaxCpuRatio = 1.2;
 
-struct PhaseSummary {
-    double varnelMBPerSecond = 0; // median over the pairs
-    double fioMBPerSecond = 0;
-    double ratio = 0; // median of the pairwise ratios Varnel / fio
-    // The lowest and highest pairwise ratio: how far apart the pairs were, the disk's noise shows.
+// Varnel's rate over another contender's, per round.
+struct RatioSummary {
+    double ratio = 0; // median of the rounds' ratios
+    // The lowest and highest ratio of a round: how far apart the rounds were, the disk's noise.
     double lowestRatio = 0;
     double highestRatio = 0;
+};
+
+struct PhaseSummary {
+    double varnelMBPerSecond = 0; // median over the rounds
+    double fioMBPerSecond = 0;
+    double bareMBPerSecond = 0;
+    RatioSummary toFio;  // Varnel / fio
+    RatioSummary toBare; // Varnel / the bare loop
 };
 
 struct BenchSummary {

@@ -1,10 +1,12 @@
 #include "bench/comparison.h"
 
+#include "bench/bare_loop.h"
 #include "bench/bench_directory.h"
 #include "bench/bench_error.h"
 #include "bench/bench_report.h"
 #include "bench/child_process.h"
 #include "bench/fio_run.h"
+#include "bench/ram_device.h"
 #include "bench/varnel_run.h"
 
 #include <QCoreApplication>
@@ -15,6 +17,7 @@
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -41,7 +44,7 @@ void WriteJson(const QString& path, const QJsonObject& figures) {
 }
 
 BenchResults Measure(const BenchOptions& options, const BenchDirectory& directory,
-                     const QString& fioVersion) {
+                     const QString& fioVersion, const QString& ramDevice) {
     const std::string benchProgram = QCoreApplication::applicationFilePath().toStdString();
     // Without XDG_RUNTIME_DIR, Qt makes its runtime directory under TMPDIR, which for the Varnel
     // runs is the test directory; they get one of their own elsewhere instead.
@@ -54,8 +57,9 @@ BenchResults Measure(const BenchOptions& options, const BenchDirectory& director
     results.directory = directory.Path();
     results.fileSystem = FileSystemOf(directory.Path());
     results.fioVersion = fioVersion;
+    results.ramDevice = ramDevice;
     results.startedAt = QDateTime::currentDateTime().toString(Qt::ISODate);
-    Say(QString("Varnel against %1 in %2 (%3): %4 MB, %5 KB blocks, %6 pair(s)")
+    Say(QString("Varnel against the bare loop and %1 in %2 (%3): %4 MB, %5 KB blocks, %6 round(s)")
             .arg(fioVersion, directory.Path(), results.fileSystem)
             .arg(options.testSizeMB)
             .arg(options.blockSizeKB)
@@ -68,6 +72,10 @@ BenchResults Measure(const BenchOptions& options, const BenchDirectory& director
         pair.varnel = varnel.figures;
         results.nice = varnel.nice;
         directory.CheckClean("Varnel");
+        StopIfInterrupted();
+        pair.bare =
+            RunBareLoop(directory.BareFileName(), sizes, options.randomReadWrite, varnel.nice);
+        directory.CheckClean("The bare loop");
         StopIfInterrupted();
         pair.fio = RunFioPhases(options.fioProgram, directory.FioFileName(), sizes,
                                 options.randomReadWrite, varnel.nice);
@@ -112,9 +120,22 @@ int RunComparison(const BenchOptions& options) {
     try {
         BenchResults results;
         {
+            // Made before the directory and removed after it, on every path.
+            std::optional<RamDevice> ramDevice;
+            QString directoryPath = options.directory;
+            if (!options.ramDevice.isEmpty()) {
+                const int largestSizeMB =
+                    options.measureMemory ? 4 * options.testSizeMB : options.testSizeMB;
+                ramDevice.emplace(RamDevice::KindNamed(options.ramDevice),
+                                  RamDevice::SizeFor(std::uint64_t{1048576} *
+                                                     static_cast<std::uint64_t>(largestSizeMB)));
+                directoryPath = ramDevice->MountPoint();
+                Say("Made " + ramDevice->Description() + ", ext4 on " + directoryPath);
+            }
             // Leaves the directory as it found it (a fresh one: removed) on every path.
-            BenchDirectory directory(options.directory);
-            results = Measure(options, directory, fioVersion);
+            BenchDirectory directory(directoryPath);
+            results = Measure(options, directory, fioVersion,
+                              ramDevice ? ramDevice->Description() : QString());
             directory.Close();
         }
         const BenchSummary summary = Summarize(results);

@@ -4,54 +4,21 @@
 #include "bench/bench_error.h"
 #include "bench/child_process.h"
 #include "engine/run_state.h"
+#include "support/modal_box_watcher.h"
 #include "toolkit/application.h"
 
-#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMessageBox>
 #include <QRegularExpression>
 #include <QTest>
-#include <QTimer>
 #include <cerrno>
 #include <cstdio>
 #include <sys/resource.h>
 
 namespace {
-
-// Answers every modal box that shows up and keeps its text. A box means the run did not measure
-// (no file, no memory, a refused size); the bench then fails with the box's words instead of
-// waiting for a click that never comes. The timer also fires inside a box's own event loop.
-class BoxAnswerer : public QObject {
-public:
-    BoxAnswerer() {
-        connect(&timer_, &QTimer::timeout, this, &BoxAnswerer::Poll);
-        timer_.start(10);
-    }
-    const QStringList& Texts() const { return texts_; }
-
-private:
-    void Poll() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            QString text = box->text();
-            if (!box->informativeText().isEmpty()) text += " (" + box->informativeText() + ")";
-            texts_ << text;
-            if (QAbstractButton* ok = box->button(QMessageBox::Ok))
-                ok->click();
-            else
-                box->reject();
-        } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
-            texts_ << "a window \"" + dialog->windowTitle() + "\"";
-            dialog->reject();
-        }
-    }
-    QTimer timer_;
-    QStringList texts_;
-};
 
 double CpuSeconds(const rusage& usage) {
     return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec * 1e-6 + usage.ru_stime.tv_sec +
@@ -102,7 +69,9 @@ QJsonObject RunWindow(const BenchOptions& options) {
     Application->SetTitle("Varnel");
     Application->CreateForm(fmMain);
     TfmMain& window = *fmMain;
-    BoxAnswerer boxes;
+    // A box means the run did not measure (no file, no memory, a refused size): the bench fails
+    // with the box's words instead of waiting for a click that never comes.
+    const ModalBoxWatcher boxes;
     window.show();
     window.activateWindow();
     if (!QTest::qWaitForWindowActive(&window))
@@ -126,8 +95,13 @@ QJsonObject RunWindow(const BenchOptions& options) {
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
 
-    if (!boxes.Texts().isEmpty())
-        throw BenchError("Varnel showed a message box: " + boxes.Texts().join("; "));
+    if (!boxes.Boxes().empty()) {
+        QStringList texts;
+        for (const ModalBoxWatcher::Box& box : boxes.Boxes())
+            texts << (box.informativeText.isEmpty() ? box.text
+                                                    : box.text + " (" + box.informativeText + ")");
+        throw BenchError("Varnel showed a message box: " + texts.join("; "));
+    }
     if (Running || window.cOk->Caption() != "Run")
         throw BenchError("The window is not idle after the run.");
     const int messageCount = window.cMsg->Items.Count();

@@ -4,10 +4,20 @@
 
 #include "platform/file_api.h"
 
+#include <cstdint>
+
+// Every file system takes positions up to 2 GiB - 1; above that a file system's own limit holds.
+constexpr std::int64_t kPositionEveryFileSystemTakes = INT32_MAX;
+
 struct FileObject {
     int fd = -1;
     FileOpenInfo info;
     std::string fileName;
+    // The file position is kept here, not in the descriptor: a transfer is then one pread or
+    // pwrite at it, and a move is arithmetic, with no system call of its own.
+    std::int64_t positionBytes = 0;
+    // The largest position the file system has been seen to accept; moves up to it need no check.
+    std::int64_t acceptedPositionBytes = kPositionEveryFileSystemTakes;
 };
 
 // Tells the test observer, if one is set.

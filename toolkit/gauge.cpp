@@ -66,5 +66,27 @@ void TCGauge::paintEvent(QPaintEvent*) {
     // White drawn as the difference inverts whatever lies under each pixel of the text.
     painter.setCompositionMode(QPainter::CompositionMode_Difference);
     painter.setPen(Qt::white);
-    painter.drawText(inner, Qt::AlignCenter, QStringLiteral("%1%").arg(percent));
+    if (const QStaticText* text = PercentText(percent)) {
+        const QSizeF size = text->size();
+        painter.drawStaticText(QPointF(inner.x() + (inner.width() - size.width()) / 2,
+                                       inner.y() + (inner.height() - size.height()) / 2),
+                               *text);
+    } else {
+        painter.drawText(inner, Qt::AlignCenter, QStringLiteral("%1%").arg(percent));
+    }
+}
+
+const QStaticText* TCGauge::PercentText(int percent) {
+    if (percent < 0 || percent >= static_cast<int>(percentTexts_.size())) return nullptr;
+    if (!percentTextsReady_ || percentTextsFont_ != font()) {
+        percentTextsFont_ = font();
+        for (std::size_t i = 0; i < percentTexts_.size(); ++i) {
+            QStaticText& text = percentTexts_[i];
+            text.setTextFormat(Qt::PlainText);
+            text.setText(QStringLiteral("%1%").arg(i));
+            text.prepare(QTransform(), percentTextsFont_);
+        }
+        percentTextsReady_ = true;
+    }
+    return &percentTexts_[static_cast<std::size_t>(percent)];
 }

@@ -8,7 +8,10 @@
 #include "toolkit/control.h"
 
 #include <QColor>
+#include <QFont>
+#include <QStaticText>
 #include <QWidget>
+#include <array>
 #include <cstdint>
 
 enum TGaugeKind { gkText, gkHorizontalBar, gkVerticalBar, gkPie, gkNeedle };
@@ -42,10 +45,16 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Laying the percentage out anew was most of a repaint, and a timed phase repaints up to a
+    // hundred times: the 101 texts are laid out once for the gauge's font.
+    const QStaticText* PercentText(int percent);
     std::int32_t minValue_ = 0;
     std::int32_t maxValue_ = 100;
     std::int32_t progress_ = 0;
     QColor foreColor_;
     QColor backColor_;
     int paintCount_ = 0;
+    std::array<QStaticText, 101> percentTexts_;
+    QFont percentTextsFont_;
+    bool percentTextsReady_ = false;
 };

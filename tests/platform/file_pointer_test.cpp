@@ -8,10 +8,13 @@
 #include <gtest/gtest.h>
 #include <ostream>
 
+#include <ostream>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,8 +28,13 @@ UniqueHandle OpenScratchFile(const ScratchDir& dir, DWORD flags) {
                                     CREATE_ALWAYS, flags, nullptr));
 }
 
+// The position the next transfer uses: the handle's own, not the descriptor's.
 std::int64_t PositionOf(HANDLE file) {
-    return lseek(file->fd, 0, SEEK_CUR);
+    return file->positionBytes;
+}
+
+void PlaceAt(HANDLE file, std::int64_t positionBytes) {
+    file->positionBytes = positionBytes;
 }
 
 // Splits a 64-bit distance the way callers pass it.
@@ -105,7 +113,7 @@ TEST_P(Moves, LandWhereTheHalvesSay) {
     UniqueHandle file = OpenScratchFile(dir, FILE_ATTRIBUTE_NORMAL);
     ASSERT_NE(file.get(), INVALID_HANDLE_VALUE);
     ASSERT_EQ(ftruncate(file->fd, kFileSizeBytes), 0);
-    ASSERT_EQ(lseek(file->fd, c.startBytes, SEEK_SET), c.startBytes);
+    PlaceAt(file.get(), c.startBytes);
 
     Split distance = SplitDistance(c.distanceBytes);
     SetLastError(1234);
@@ -136,7 +144,7 @@ TEST(PlatformSetFilePointer, ReportsRefusedMovesAndStaysPut) {
     ScratchDir dir;
     UniqueHandle file = OpenScratchFile(dir, FILE_ATTRIBUTE_NORMAL);
     ASSERT_NE(file.get(), INVALID_HANDLE_VALUE);
-    ASSERT_EQ(lseek(file->fd, 4 * kGiB + 100, SEEK_SET), 4 * kGiB + 100);
+    PlaceAt(file.get(), 4 * kGiB + 100);
 
     const struct {
         const char* name;
@@ -167,6 +175,200 @@ TEST(PlatformSetFilePointer, ReportsRefusedMovesAndStaysPut) {
     LONG high = 0;
     EXPECT_EQ(SetFilePointer(nullptr, 0, &high, FILE_BEGIN), INVALID_SET_FILE_POINTER);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(EBADF));
+}
+
+// Transfers move the handle's position by what they moved, wherever the descriptor's own offset
+// is: each test first puts the descriptor somewhere else, so a plain read or write would show.
+enum class Transfer { Write, Read };
+
+struct PositionCase {
+    const char* name;
+    std::int64_t fileSizeBytes;
+    std::int64_t startBytes;
+    Transfer transfer;
+    DWORD countBytes;
+    DWORD expectedMovedBytes;
+    std::int64_t expectedFileSizeBytes;
+};
+// ctest names carry the printed parameter: the case's name keeps them stable.
+void PrintTo(const PositionCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class Positions : public testing::TestWithParam<PositionCase> {};
+
+TEST_P(Positions, TransfersHappenAtTheHandlesPositionAndAdvanceIt) {
+    const PositionCase& c = GetParam();
+    ScratchDir dir;
+    UniqueHandle file = OpenScratchFile(dir, FILE_ATTRIBUTE_NORMAL);
+    ASSERT_NE(file.get(), INVALID_HANDLE_VALUE);
+    const int fd = file->fd;
+    ASSERT_EQ(ftruncate(fd, c.fileSizeBytes), 0);
+    // The file's bytes where the transfer happens, told apart from any other place.
+    char existing[8192];
+    for (std::size_t i = 0; i < sizeof existing; ++i)
+        existing[i] = static_cast<char>(i * 13 + 5);
+    const std::int64_t filledBytes = std::min<std::int64_t>(
+        sizeof existing, std::max<std::int64_t>(c.fileSizeBytes - c.startBytes, 0));
+    ASSERT_EQ(pwrite(fd, existing, static_cast<std::size_t>(filledBytes), c.startBytes),
+              filledBytes);
+    ASSERT_EQ(lseek(fd, 777, SEEK_SET), 777);
+
+    Split at = SplitDistance(c.startBytes);
+    ASSERT_EQ(SetFilePointer(file.get(), at.low, &at.high, FILE_BEGIN),
+              static_cast<DWORD>(c.startBytes));
+    char block[8192];
+    DWORD movedBytes = 12345;
+    if (c.transfer == Transfer::Write) {
+        for (std::size_t i = 0; i < sizeof block; ++i)
+            block[i] = static_cast<char>(i * 3 + 1);
+        ASSERT_TRUE(WriteFile(file.get(), block, c.countBytes, &movedBytes, nullptr))
+            << SystemErrorText(GetLastError());
+        char stored[8192];
+        ASSERT_EQ(pread(fd, stored, c.countBytes, c.startBytes),
+                  static_cast<ssize_t>(c.countBytes));
+        EXPECT_EQ(std::memcmp(stored, block, c.countBytes), 0) << "written somewhere else";
+    } else {
+        std::memset(block, 0, sizeof block);
+        ASSERT_TRUE(ReadFile(file.get(), block, c.countBytes, &movedBytes, nullptr))
+            << SystemErrorText(GetLastError());
+        EXPECT_EQ(std::memcmp(block, existing, movedBytes), 0) << "read from somewhere else";
+    }
+    EXPECT_EQ(movedBytes, c.expectedMovedBytes);
+    EXPECT_EQ(PositionOf(file.get()), c.startBytes + c.expectedMovedBytes);
+
+    LONG high = 0;
+    SetLastError(1234);
+    EXPECT_EQ(SetFilePointer(file.get(), 0, &high, FILE_CURRENT),
+              static_cast<DWORD>(c.startBytes + c.expectedMovedBytes));
+    EXPECT_EQ(GetLastError(), 0u);
+    EXPECT_EQ(high, static_cast<LONG>((c.startBytes + c.expectedMovedBytes) >> 32));
+    struct stat status {};
+    ASSERT_EQ(fstat(fd, &status), 0);
+    EXPECT_EQ(status.st_size, c.expectedFileSizeBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Platform, Positions,
+    testing::Values(
+        PositionCase{"WriteAtTheStart", 0, 0, Transfer::Write, 4096, 4096, 4096},
+        PositionCase{"WriteInside", 16384, 4096, Transfer::Write, 4096, 4096, 16384},
+        PositionCase{"WritePastTheEndLeavesAGap", 4096, 12288, Transfer::Write, 4096, 4096, 16384},
+        PositionCase{"WritePastFourGiB", 0, 4 * kGiB + 4096, Transfer::Write, 4096, 4096,
+                     4 * kGiB + 8192},
+        PositionCase{"ReadInside", 16384, 4096, Transfer::Read, 4096, 4096, 16384},
+        PositionCase{"ReadAcrossTheEndMovesWhatIsThere", 6000, 4096, Transfer::Read, 4096, 1904,
+                     6000},
+        PositionCase{"ReadPastTheEndMovesNothing", 4096, 8192, Transfer::Read, 4096, 0, 4096},
+        PositionCase{"ReadPastTwoGiB", 2 * kGiB + 65536, 2 * kGiB, Transfer::Read, 8192, 8192,
+                     2 * kGiB + 65536}),
+    [](const testing::TestParamInfo<PositionCase>& info) { return info.param.name; });
+
+// Moves are arithmetic on the handle's position; what they accept and refuse is what the system's
+// own seek accepts and refuses on the same file, the file system's largest position included.
+struct SeekCase {
+    const char* name;
+    std::int64_t startBytes;
+    std::int64_t distanceBytes;
+    bool withHighPart;
+    DWORD method;
+};
+// ctest names carry the printed parameter: the case's name keeps them stable.
+void PrintTo(const SeekCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class AgreesWithTheSystemsSeek : public testing::TestWithParam<SeekCase> {};
+
+TEST_P(AgreesWithTheSystemsSeek, InResultAndError) {
+    const SeekCase& c = GetParam();
+    constexpr std::int64_t kFileSizeBytes = 3 * kGiB + 5;
+    ScratchDir dir;
+    UniqueHandle file = OpenScratchFile(dir, FILE_ATTRIBUTE_NORMAL);
+    ASSERT_NE(file.get(), INVALID_HANDLE_VALUE);
+    ASSERT_EQ(ftruncate(file->fd, kFileSizeBytes), 0);
+
+    // The system's verdict, on a descriptor of its own.
+    const int probe = open(dir.file("seek.dat").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(probe, 0);
+    ASSERT_EQ(lseek(probe, c.startBytes, SEEK_SET), c.startBytes);
+    const std::int64_t distance =
+        c.withHighPart ? c.distanceBytes : static_cast<LONG>(c.distanceBytes);
+    const int whence = c.method == FILE_BEGIN     ? SEEK_SET
+                       : c.method == FILE_CURRENT ? SEEK_CUR
+                                                  : SEEK_END;
+    errno = 0;
+    const std::int64_t systemPosition = lseek(probe, distance, whence);
+    const int systemError = errno;
+    close(probe);
+
+    PlaceAt(file.get(), c.startBytes);
+    Split split = SplitDistance(c.distanceBytes);
+    SetLastError(1234);
+    const DWORD low =
+        SetFilePointer(file.get(), split.low, c.withHighPart ? &split.high : nullptr, c.method);
+    if (systemPosition < 0) {
+        EXPECT_EQ(low, INVALID_SET_FILE_POINTER);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(systemError));
+        EXPECT_EQ(PositionOf(file.get()), c.startBytes) << "a refused move moved";
+    } else if (!c.withHighPart && systemPosition > std::int64_t{UINT32_MAX}) {
+        EXPECT_EQ(low, INVALID_SET_FILE_POINTER);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(EOVERFLOW));
+        EXPECT_EQ(PositionOf(file.get()), c.startBytes) << "a refused move moved";
+    } else {
+        EXPECT_EQ(GetLastError(), 0u);
+        EXPECT_EQ(low, static_cast<DWORD>(systemPosition));
+        if (c.withHighPart) {
+            EXPECT_EQ(split.high, static_cast<LONG>(systemPosition >> 32));
+        }
+        EXPECT_EQ(PositionOf(file.get()), systemPosition);
+    }
+}
+
+constexpr std::int64_t kTiB = std::int64_t{1} << 40;
+
+INSTANTIATE_TEST_SUITE_P(
+    Platform, AgreesWithTheSystemsSeek,
+    testing::Values(SeekCase{"BeginAtZero", 100, 0, true, FILE_BEGIN},
+                    SeekCase{"BeginNegative", 100, -1, true, FILE_BEGIN},
+                    SeekCase{"BeginLowOnlyNegative", 100, -4096, false, FILE_BEGIN},
+                    SeekCase{"BeginLowOnlyAtTheTopOfItsRange", 100, INT32_MAX, false, FILE_BEGIN},
+                    SeekCase{"BeginPastTheEnd", 100, 4 * kGiB, true, FILE_BEGIN},
+                    SeekCase{"BeginAtOneTiB", 100, kTiB, true, FILE_BEGIN},
+                    SeekCase{"BeginAtSixteenTiB", 100, 16 * kTiB, true, FILE_BEGIN},
+                    SeekCase{"BeginAtTheTopOf64Bits", 100, INT64_MAX, true, FILE_BEGIN},
+                    SeekCase{"CurrentStaysPut", 3 * kGiB, 0, true, FILE_CURRENT},
+                    SeekCase{"CurrentBeforeTheStart", 4096, -8192, true, FILE_CURRENT},
+                    SeekCase{"CurrentLowOnlyBeforeTheStart", 4096, -8192, false, FILE_CURRENT},
+                    SeekCase{"CurrentLowOnlyPastFourGiB", 4 * kGiB - 10, 20, false, FILE_CURRENT},
+                    SeekCase{"CurrentOverflowing64Bits", 5 * kGiB, INT64_MAX, true, FILE_CURRENT},
+                    SeekCase{"EndBackToTheStart", 7, -(3 * kGiB + 5), true, FILE_END},
+                    SeekCase{"EndBeforeTheStart", 7, -(3 * kGiB + 6), true, FILE_END},
+                    SeekCase{"EndForward", 7, 4096, true, FILE_END},
+                    SeekCase{"EndLowOnlyPastFourGiB", 7, 2 * kGiB, false, FILE_END},
+                    SeekCase{"EndOverflowing64Bits", 7, INT64_MAX, true, FILE_END}),
+    [](const testing::TestParamInfo<SeekCase>& info) { return info.param.name; });
+
+// What the handle learns of the file system's limit never turns a refusal into a move.
+TEST(PlatformSetFilePointer, ARefusedPositionStaysRefused) {
+    ScratchDir dir;
+    UniqueHandle file = OpenScratchFile(dir, FILE_ATTRIBUTE_NORMAL);
+    ASSERT_NE(file.get(), INVALID_HANDLE_VALUE);
+    const int probe = open(dir.file("seek.dat").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(probe, 0);
+    const bool systemTakesTheTop = lseek(probe, INT64_MAX, SEEK_SET) >= 0;
+    close(probe);
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        Split at = SplitDistance(INT64_MAX);
+        const DWORD low = SetFilePointer(file.get(), at.low, &at.high, FILE_BEGIN);
+        EXPECT_EQ(low != INVALID_SET_FILE_POINTER || GetLastError() == 0, systemTakesTheTop)
+            << "attempt " << attempt;
+        at = SplitDistance(3 * kGiB);
+        EXPECT_EQ(SetFilePointer(file.get(), at.low, &at.high, FILE_BEGIN),
+                  static_cast<DWORD>(3 * kGiB));
+        EXPECT_EQ(PositionOf(file.get()), 3 * kGiB);
+    }
 }
 
 } // namespace
