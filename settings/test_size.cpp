@@ -3,6 +3,7 @@
 #include "settings/test_size.h"
 
 #include "app/ufmMain.h"
+#include "engine/run_plan.h"
 #include "settings/free_memory.h"
 #include "toolkit/application.h"
 #include "toolkit/conversions.h"
@@ -13,7 +14,6 @@ int BlockSizeCycle = 64;
 
 namespace {
 
-constexpr std::int32_t kMinTestSizeMB = 10;
 constexpr std::int32_t kMaxTypedSize = 99999;
 
 const char* const kCachedSizeWarning =

@@ -152,7 +152,9 @@ TEST_F(DiskFaultTest, FileSystemRefusingDirectIoCannotTakeTheTestFile) {
     ASSERT_FALSE(boxes_.Boxes().empty());
     const ModalBoxWatcher::Box& box = boxes_.Boxes().back();
     EXPECT_EQ(box.text, "File not created...");
-    EXPECT_EQ(box.informativeText, QString::fromLocal8Bit(std::strerror(EINVAL)));
+    EXPECT_TRUE(box.informativeText.startsWith(QString::fromLocal8Bit(std::strerror(EINVAL))));
+    EXPECT_TRUE(box.informativeText.contains("does not support uncached access"));
+    EXPECT_TRUE(box.informativeText.contains("\"Enabled\" tests through the cache instead"));
     EXPECT_EQ(W().cWrites->Text(), "Aborted...");
     ExpectIdle();
 }
