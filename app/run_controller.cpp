@@ -66,8 +66,8 @@ std::optional<RunPlan> TfmMain::TakeRunPlan() {
                                 Application->Title(), MB_OK,
                                 QString("The test file can have at most %1 MB, a block at most "
                                         "%2 KB.")
-                                    .arg(kMaxTestSizeMB)
-                                    .arg(kMaxBlockSizeKB));
+                                    .arg(kLargestTestSizeMB)
+                                    .arg(kLargestBlockSizeKB));
         return std::nullopt;
     case PlanRefusal::None:
         break;

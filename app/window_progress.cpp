@@ -4,7 +4,7 @@
 #include "engine/run_state.h"
 #include "toolkit/application.h"
 
-void WindowProgress::PhaseStarting(Phase, std::int32_t stepCount) {
+void WindowProgress::PhaseStarting(TimedPhase, std::int32_t stepCount) {
     window_.cGauge->SetMaxValue(stepCount - 1);
     // An abort dispatched between two phases: the phase still does one step, then ends.
     TakeStopFromRunning();

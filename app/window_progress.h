@@ -12,7 +12,7 @@ class WindowProgress : public ProgressSink {
 public:
     WindowProgress(TfmMain& window, StopRequest& stop) : window_(window), stop_(stop) {}
 
-    void PhaseStarting(Phase phase, std::int32_t stepCount) override;
+    void PhaseStarting(TimedPhase phase, std::int32_t stepCount) override;
     void Step(const PhaseProgress& progress) override;
     void Pump(const PhaseProgress& progress) override;
     void Flushing() override;

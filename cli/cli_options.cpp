@@ -18,7 +18,7 @@ std::int32_t DefaultTestSizeMB(CacheMode mode) {
     const std::uint64_t freeMB = FreeMemoryMB();
     const std::uint64_t sizeMB = mode == CacheMode::Disabled ? freeMB : freeMB * 3;
     return static_cast<std::int32_t>(std::clamp<std::uint64_t>(
-        sizeMB, kMinTestSizeMB, static_cast<std::uint64_t>(kMaxTestSizeMB)));
+        sizeMB, kSmallestTestSizeMB, static_cast<std::uint64_t>(kLargestTestSizeMB)));
 }
 
 std::string TemporaryDirectory() {
@@ -43,9 +43,9 @@ ParsedOptions ParseOptions(int argc, char** argv) {
     app.add_option("--size-mb", sizeMB,
                    "Test file size in MB (default: the available memory; three times it when "
                    "the cache takes part)")
-        ->check(CLI::Range(kMinTestSizeMB, kMaxTestSizeMB));
+        ->check(CLI::Range(kSmallestTestSizeMB, kLargestTestSizeMB));
     app.add_option("--block-kb", blockKB, "Block size in KB (default: 64)")
-        ->check(CLI::Range(1, kMaxBlockSizeKB));
+        ->check(CLI::Range(1, kLargestBlockSizeKB));
     app.add_option("--dir", options.directory,
                    "Folder of the test file (default: the folder for large temporary files)");
     app.add_option("--cache", options.cacheName,

@@ -61,9 +61,9 @@ RunReport RunOnce(const CliOptions& options, const RunPlan& plan, const StopRequ
     }
     run.CreateTestFile(options.directory.c_str());
     PhaseRunner runner(progress, stop);
-    for (Phase phase : {Phase::Write, Phase::Read, Phase::Random}) {
-        const PhaseOutcome outcome = phase == Phase::Write ? run.Write(runner)
-                                     : phase == Phase::Read
+    for (TimedPhase phase : {TimedPhase::Write, TimedPhase::Read, TimedPhase::Random}) {
+        const PhaseOutcome outcome = phase == TimedPhase::Write ? run.Write(runner)
+                                     : phase == TimedPhase::Read
                                          ? run.Read(runner)
                                          : run.Random(runner, plan.randomReadWrite);
         report.phases.push_back(ReportPhase(phase, outcome, plan));
@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
     if (printLines && options.runs > 1 && !stop.Requested() && !failed) {
         const auto medians = PhaseMedians(runs);
         std::printf("Median of %d runs\n", options.runs);
-        for (Phase phase : {Phase::Write, Phase::Read, Phase::Random})
+        for (TimedPhase phase : {TimedPhase::Write, TimedPhase::Read, TimedPhase::Random})
             std::printf("%s %.1fMB per second\n", PhaseLabel(phase),
                         *medians[static_cast<std::size_t>(phase)]);
     }

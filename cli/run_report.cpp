@@ -5,23 +5,23 @@
 
 #include <algorithm>
 
-const char* PhaseLabel(Phase phase) {
+const char* PhaseLabel(TimedPhase phase) {
     switch (phase) {
-    case Phase::Write:
+    case TimedPhase::Write:
         return "Sequential write:";
-    case Phase::Read:
+    case TimedPhase::Read:
         return "Sequential read:";
-    case Phase::Random:
+    case TimedPhase::Random:
         return "Random access:";
     }
     return "";
 }
 
-PhaseReport ReportPhase(Phase phase, const PhaseOutcome& outcome, const RunPlan& plan) {
+PhaseReport ReportPhase(TimedPhase phase, const PhaseOutcome& outcome, const RunPlan& plan) {
     PhaseReport report;
     report.phase = phase;
     report.end = outcome.end;
-    const bool random = phase == Phase::Random;
+    const bool random = phase == TimedPhase::Random;
     switch (outcome.end) {
     case PhaseEnd::Done: {
         report.ms = outcome.elapsedMs;

@@ -10,7 +10,7 @@
 #include <vector>
 
 struct PhaseReport {
-    Phase phase = Phase::Write;
+    TimedPhase phase = TimedPhase::Write;
     PhaseEnd end = PhaseEnd::Done;
     std::uint64_t bytes = 0; // moved: done, the phase's bytes; aborted, those measured so far
     DWORD ms = 0;
@@ -25,9 +25,9 @@ struct RunReport {
 };
 
 // The label of a phase's result field in the window: "Sequential write:" ...
-const char* PhaseLabel(Phase phase);
+const char* PhaseLabel(TimedPhase phase);
 
-PhaseReport ReportPhase(Phase phase, const PhaseOutcome& outcome, const RunPlan& plan);
+PhaseReport ReportPhase(TimedPhase phase, const PhaseOutcome& outcome, const RunPlan& plan);
 
 // The median MB/s of each phase over the complete runs; none when no run completed.
 std::array<std::optional<double>, 3> PhaseMedians(const std::vector<RunReport>& runs);

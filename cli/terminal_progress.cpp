@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-void TerminalProgress::PhaseStarting(Phase phase, std::int32_t) {
+void TerminalProgress::PhaseStarting(TimedPhase phase, std::int32_t) {
     if (!shown_) return;
     std::fprintf(stderr, "\r\033[K%s ...", PhaseLabel(phase));
     std::fflush(stderr);

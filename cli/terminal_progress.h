@@ -9,7 +9,7 @@ public:
     explicit TerminalProgress(bool shown) : shown_(shown) {}
     ~TerminalProgress() override { Clear(); }
 
-    void PhaseStarting(Phase phase, std::int32_t stepCount) override;
+    void PhaseStarting(TimedPhase phase, std::int32_t stepCount) override;
     void Step(const PhaseProgress& progress) override { Draw(progress); }
     void Pump(const PhaseProgress& progress) override { Draw(progress); }
     // Wipes the line, so that what follows starts on a clean one.

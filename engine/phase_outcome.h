@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-enum class Phase { Write, Read, Random };
+enum class TimedPhase { Write, Read, Random };
 
 enum class PhaseEnd { Done, Aborted, OpenFailed, TransferFailed };
 
@@ -26,4 +26,4 @@ struct PhaseOutcome {
     bool Done() const { return end == PhaseEnd::Done; }
 };
 
-const char* PhaseName(Phase phase); // "write", "read", "random"
+const char* PhaseName(TimedPhase phase); // "write", "read", "random"

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 struct PhaseProgress {
-    Phase phase;
+    TimedPhase phase;
     std::int32_t index;      // the block or operation just done
     std::int32_t stepCount;  // blocks or operations of the phase
     DWORD elapsedMs;         // since just before the open
@@ -18,7 +18,7 @@ class ProgressSink {
 public:
     virtual ~ProgressSink() = default;
     // Before the phase's clock starts.
-    virtual void PhaseStarting(Phase phase, std::int32_t stepCount) = 0;
+    virtual void PhaseStarting(TimedPhase phase, std::int32_t stepCount) = 0;
     // At every hundredth step (every step below 200 steps): the gauge's points.
     virtual void Step(const PhaseProgress& progress) = 0;
     // Whenever 100 ms have passed since the last Step or Pump: events must not wait longer.

@@ -4,8 +4,8 @@
 
 PlanRefusal CheckSizes(std::int32_t testSizeMB, std::int32_t blockSizeKB) {
     if (blockSizeKB < 1) return PlanRefusal::BlockTooSmall;
-    if (testSizeMB > kMaxTestSizeMB) return PlanRefusal::TestTooLarge;
-    if (blockSizeKB > kMaxBlockSizeKB) return PlanRefusal::BlockTooLarge;
+    if (testSizeMB > kLargestTestSizeMB) return PlanRefusal::TestTooLarge;
+    if (blockSizeKB > kLargestBlockSizeKB) return PlanRefusal::BlockTooLarge;
     return PlanRefusal::None;
 }
 

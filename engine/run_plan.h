@@ -9,11 +9,11 @@
 #include <optional>
 
 // The smallest test file a run makes; smaller requests are raised to it.
-constexpr std::int32_t kMinTestSizeMB = 10;
+constexpr std::int32_t kSmallestTestSizeMB = 10;
 // Sizes in bytes and KB are 32-bit: a test file of at most this many MB, a block of at most this
 // many KB less the megabyte a one-block file gets added.
-constexpr std::int32_t kMaxTestSizeMB = std::numeric_limits<std::int32_t>::max() / 1024;
-constexpr std::int32_t kMaxBlockSizeKB = kMaxTestSizeMB - 1024;
+constexpr std::int32_t kLargestTestSizeMB = std::numeric_limits<std::int32_t>::max() / 1024;
+constexpr std::int32_t kLargestBlockSizeKB = kLargestTestSizeMB - 1024;
 
 enum class CacheMode { Disabled, Enabled, Temp };
 

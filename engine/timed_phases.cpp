@@ -43,20 +43,20 @@ PhaseClock SystemClock() {
     return {&TickCount, &CalendarSeconds};
 }
 
-const char* PhaseName(Phase phase) {
+const char* PhaseName(TimedPhase phase) {
     switch (phase) {
-    case Phase::Write:
+    case TimedPhase::Write:
         return "write";
-    case Phase::Read:
+    case TimedPhase::Read:
         return "read";
-    case Phase::Random:
+    case TimedPhase::Random:
         return "random";
     }
     return "";
 }
 
 struct PhaseRunner::Job {
-    Phase phase;
+    TimedPhase phase;
     const char* fileName;
     DWORD access;
     DWORD disposition;
@@ -72,13 +72,13 @@ struct PhaseRunner::Job {
 };
 
 PhaseOutcome PhaseRunner::Write(const char* fileName, const char* buffer, const RunPlan& plan) {
-    return Transfer({Phase::Write, fileName, GENERIC_WRITE, CREATE_ALWAYS, plan.sequentialFlags,
-                     plan.blockCount, plan.blockSizeBytes, nullptr, buffer, true, false, false,
-                     plan.flush});
+    return Transfer({TimedPhase::Write, fileName, GENERIC_WRITE, CREATE_ALWAYS,
+                     plan.sequentialFlags, plan.blockCount, plan.blockSizeBytes, nullptr, buffer,
+                     true, false, false, plan.flush});
 }
 
 PhaseOutcome PhaseRunner::Read(const char* fileName, char* buffer, const RunPlan& plan) {
-    return Transfer({Phase::Read, fileName, GENERIC_READ, OPEN_EXISTING, plan.sequentialFlags,
+    return Transfer({TimedPhase::Read, fileName, GENERIC_READ, OPEN_EXISTING, plan.sequentialFlags,
                      plan.blockCount, plan.blockSizeBytes, buffer, nullptr, false, false, false,
                      false});
 }
@@ -95,7 +95,7 @@ PhaseOutcome PhaseRunner::Random(const char* fileName, char* buffer, const RunPl
                                    clock_.calendarSeconds());
     }
     SeedGenerator(clock_.calendarSeconds());
-    return Transfer({Phase::Random, fileName,
+    return Transfer({TimedPhase::Random, fileName,
                      readWrite ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ, OPEN_EXISTING,
                      plan.randomFlags, plan.randomOperationCount, plan.blockSizeBytes, buffer,
                      randomData ? randomData.get() : buffer, readWrite, true, true, false});

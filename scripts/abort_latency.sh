@@ -76,12 +76,16 @@ for round in $(seq "$ROUNDS"); do
     for _ in $(seq 600); do [ -n "$(test_file)" ] && break; sleep 0.05; done
     [ -n "$(test_file)" ] || { echo "round $round: the run did not start" >&2; exit 1; }
     sleep 0.$((RANDOM % 10))
-    start=$(now_ms)
+    file=$(test_file)
     click 36 236 # Abort
+    # Stamped when xdotool has handed the click to the X server: the rest is the program's.
+    start=$(now_ms)
+    bytes_at_abort=$(stat -c %s "$file" 2>/dev/null || echo 0)
     while [ -n "$(find "$MOUNT" -maxdepth 1 -name 'VRN*' | head -1)" ]; do
         [ $(($(now_ms) - start)) -gt 60000 ] && { echo "round $round: no end after 60 s" >&2; exit 1; }
         sleep 0.01
     done
-    echo "round $round: Abort to end of run $(($(now_ms) - start)) ms"
+    echo "round $round: Abort to end of run $(($(now_ms) - start)) ms" \
+        "(file at $((bytes_at_abort / 1048576)) MB when Abort was pressed)"
     sleep 1
 done

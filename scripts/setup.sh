@@ -4,6 +4,8 @@ set -euo pipefail
 
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev libgtest-dev
     clang-format fio xvfb xauth desktop-file-utils dpkg-dev file fonts-liberation2)
+# varnel-cli's option parser and JSON writer.
+packages+=(libcli11-dev nlohmann-json3-dev)
 
 missing=()
 for package in "${packages[@]}"; do

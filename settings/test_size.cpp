@@ -3,7 +3,6 @@
 #include "settings/test_size.h"
 
 #include "app/ufmMain.h"
-#include "engine/run_plan.h"
 #include "settings/free_memory.h"
 #include "toolkit/application.h"
 #include "toolkit/conversions.h"
@@ -14,6 +13,7 @@ int BlockSizeCycle = 64;
 
 namespace {
 
+constexpr std::int32_t kMinTestSizeMB = 10;
 constexpr std::int32_t kMaxTypedSize = 99999;
 
 const char* const kCachedSizeWarning =

@@ -13,7 +13,7 @@
 #include <vector>
 
 struct RecordingSink : ProgressSink {
-    void PhaseStarting(Phase, std::int32_t count) override { stepCount = count; }
+    void PhaseStarting(TimedPhase, std::int32_t count) override { stepCount = count; }
     void Step(const PhaseProgress& progress) override { steps.push_back(progress); }
     void Pump(const PhaseProgress& progress) override { pumps.push_back(progress); }
     void Flushing() override { ++flushes; }

@@ -42,17 +42,18 @@ RunSettings Sizes(std::int32_t testSizeMB, std::int32_t blockSizeKB) {
 
 INSTANTIATE_TEST_SUITE_P(
     Plans, PlanSizes,
-    testing::Values(
-        PlanCase{"TenMBOf64KB", Sizes(10, 64), 10240, 160, 16, 16, 10485760},
-        // A block larger than the file: one block and a megabyte, not rounded.
-        PlanCase{"BlockLargerThanFile", Sizes(10, 20000), 21024, 1, 1, 0, 20480000},
-        PlanCase{"BlockEqualToFile", Sizes(10, 10240), 10240, 1, 1, 0, 10485760},
-        // Three whole blocks; the rest of the nominal size is never written.
-        PlanCase{"BlockNotDividingFile", Sizes(10, 3000), 10240, 3, 1, 0, 9216000},
-        PlanCase{"OneGigabyte", Sizes(1024, 64), 1048576, 16384, 1638, 1638, 1073741824},
-        PlanCase{"LargestTestSize", Sizes(kMaxTestSizeMB, 64), kMaxTestSizeMB * 1024,
-                 kMaxTestSizeMB * 16, kMaxTestSizeMB * 16 / 10, kMaxTestSizeMB * 16 / 10,
-                 static_cast<std::uint64_t>(kMaxTestSizeMB) * 1048576}),
+    testing::Values(PlanCase{"TenMBOf64KB", Sizes(10, 64), 10240, 160, 16, 16, 10485760},
+                    // A block larger than the file: one block and a megabyte, not rounded.
+                    PlanCase{"BlockLargerThanFile", Sizes(10, 20000), 21024, 1, 1, 0, 20480000},
+                    PlanCase{"BlockEqualToFile", Sizes(10, 10240), 10240, 1, 1, 0, 10485760},
+                    // Three whole blocks; the rest of the nominal size is never written.
+                    PlanCase{"BlockNotDividingFile", Sizes(10, 3000), 10240, 3, 1, 0, 9216000},
+                    PlanCase{"OneGigabyte", Sizes(1024, 64), 1048576, 16384, 1638, 1638,
+                             1073741824},
+                    PlanCase{"LargestTestSize", Sizes(kLargestTestSizeMB, 64),
+                             kLargestTestSizeMB * 1024, kLargestTestSizeMB * 16,
+                             kLargestTestSizeMB * 16 / 10, kLargestTestSizeMB * 16 / 10,
+                             static_cast<std::uint64_t>(kLargestTestSizeMB) * 1048576}),
     [](const testing::TestParamInfo<PlanCase>& info) { return std::string(info.param.name); });
 
 struct FlagsCase {
@@ -109,12 +110,12 @@ TEST_P(PlanRefusals, SizesOutOfRangeGiveNoPlan) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, PlanRefusals,
-    testing::Values(RefusalCase{"BlockOfZero", 10, 0, PlanRefusal::BlockTooSmall},
-                    RefusalCase{"NegativeBlock", 10, -64, PlanRefusal::BlockTooSmall},
-                    RefusalCase{"TestTooLarge", kMaxTestSizeMB + 1, 64, PlanRefusal::TestTooLarge},
-                    RefusalCase{"BlockTooLarge", 10, kMaxBlockSizeKB + 1,
-                                PlanRefusal::BlockTooLarge},
-                    RefusalCase{"TestOfZero", 0, 64, PlanRefusal::None}),
+    testing::Values(
+        RefusalCase{"BlockOfZero", 10, 0, PlanRefusal::BlockTooSmall},
+        RefusalCase{"NegativeBlock", 10, -64, PlanRefusal::BlockTooSmall},
+        RefusalCase{"TestTooLarge", kLargestTestSizeMB + 1, 64, PlanRefusal::TestTooLarge},
+        RefusalCase{"BlockTooLarge", 10, kLargestBlockSizeKB + 1, PlanRefusal::BlockTooLarge},
+        RefusalCase{"TestOfZero", 0, 64, PlanRefusal::None}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 TEST(PlanOptions, FlushAndRandomModeAreCarried) {

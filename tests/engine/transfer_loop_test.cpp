@@ -82,7 +82,7 @@ TEST_F(TransferLoopTest, ReportsCarryTheInterimFigures) {
     ReadBlocks(400, 5);
     ASSERT_GE(sink_.steps.size(), 2u);
     const PhaseProgress& second = sink_.steps[1];
-    EXPECT_EQ(second.phase, Phase::Read);
+    EXPECT_EQ(second.phase, TimedPhase::Read);
     EXPECT_EQ(second.index, 4);
     EXPECT_EQ(second.stepCount, 400);
     EXPECT_EQ(second.measuredKB, 4 * kBlockKB);
