@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <nlohmann/json.hpp>
 
+#include <ostream>
+
 namespace {
 
 class CliRunTest : public testing::Test {
@@ -140,6 +142,11 @@ struct RefusalCase {
     QStringList arguments;
     const char* namedOption;
 };
+
+// Cases print as their names, so that test names stay the same from build to build.
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CliRefusal : public CliRunTest, public testing::WithParamInterface<RefusalCase> {};
 

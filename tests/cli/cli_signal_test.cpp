@@ -8,6 +8,8 @@
 #include <QTest>
 #include <csignal>
 
+#include <ostream>
+
 namespace {
 
 struct SignalCase {
@@ -15,6 +17,11 @@ struct SignalCase {
     int signalNumber;
     int exitStatus;
 };
+
+// Cases print as their names, so that test names stay the same from build to build.
+void PrintTo(const SignalCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CliSignal : public testing::TestWithParam<SignalCase> {};
 

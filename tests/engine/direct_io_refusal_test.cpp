@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -14,6 +15,11 @@ struct RefusalCase {
     CacheMode mode;
     bool opens;
 };
+
+// Cases print as their names, so that test names stay the same from build to build.
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DirectIoRefusal : public PrivateMountTest, public testing::WithParamInterface<RefusalCase> {};
 

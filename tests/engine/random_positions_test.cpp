@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -19,6 +20,11 @@ struct PositionCase {
     std::int64_t lowestOffset;  // the drawn block starts at or past this offset
     std::int64_t highestOffset; // and before this one
 };
+
+// Cases print as their names, so that test names stay the same from build to build.
+void PrintTo(const PositionCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RandomPositions : public testing::TestWithParam<PositionCase> {
 protected:

@@ -2,6 +2,7 @@
 #include "engine/run_plan.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -14,6 +15,11 @@ struct PlanCase {
     std::int32_t randomLineBlocks;
     std::uint64_t fileBytes;
 };
+
+// Cases print as their names, so that test names stay the same from build to build.
+void PrintTo(const PlanCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PlanSizes : public testing::TestWithParam<PlanCase> {};
 
@@ -64,6 +70,11 @@ struct FlagsCase {
     DWORD randomFlags;
 };
 
+// Cases print as their names, so that test names stay the same from build to build.
+void PrintTo(const FlagsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class PlanFlags : public testing::TestWithParam<FlagsCase> {};
 
 TEST_P(PlanFlags, EachPhaseOpensWithTheFlagsOfTheCacheMode) {
@@ -99,6 +110,11 @@ struct RefusalCase {
     std::int32_t blockSizeKB;
     PlanRefusal refusal;
 };
+
+// Cases print as their names, so that test names stay the same from build to build.
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PlanRefusals : public testing::TestWithParam<RefusalCase> {};
 

@@ -3,6 +3,7 @@
 #include "platform/private_mount.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -11,6 +12,11 @@ struct RoomCase {
     const char* tmpfsSize;
     bool fits;
 };
+
+// Cases print as their names, so that test names stay the same from build to build.
+void PrintTo(const RoomCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FreeSpaceBoundary : public PrivateMountTest, public testing::WithParamInterface<RoomCase> {};
 
