@@ -1,6 +1,8 @@
 #pragma once
 // The main window: every setting, every result and the message list live in its controls.
 
+#include "engine/phase_outcome.h"
+#include "engine/run_plan.h"
 #include "platform/win_types.h"
 #include "toolkit/button.h"
 #include "toolkit/check_box.h"
@@ -64,14 +66,16 @@ public:
     void FormActivate(TObject* sender);
     void FormCloseQuery(TObject* sender, bool& canClose);
 
-    // The run: Run/Abort button, the settings around it and the three timed phases.
+    // The run: Run/Abort button, the settings around it and the three timed phases. A phase
+    // runs in the engine with the options the window shows as it starts; the window shows its
+    // progress and its end.
     void cOkClick(TObject* sender);
     void EnableSettings(bool enabled);
-    std::int32_t WriteTest(const char* fileName, char* buffer, std::int32_t blockSizeBytes,
+    PhaseOutcome WriteTest(const char* fileName, char* buffer, std::int32_t blockSizeBytes,
                            std::int32_t testSizeKB);
-    std::int32_t ReadTest(const char* fileName, char* buffer, std::int32_t blockSizeBytes,
+    PhaseOutcome ReadTest(const char* fileName, char* buffer, std::int32_t blockSizeBytes,
                           std::int32_t testSizeKB);
-    std::int32_t RandomTest(const char* fileName, char* buffer, std::int32_t blockSizeBytes,
+    PhaseOutcome RandomTest(const char* fileName, char* buffer, std::int32_t blockSizeBytes,
                             std::int32_t testSizeKB);
 
     // Test size settings.
@@ -100,34 +104,27 @@ public:
     void AddMessage(const QString& line);
 
 private:
-    struct RunSizes {
-        std::int32_t testSizeKB;
-        std::int32_t blockSizeKB;
-    };
-    using PhaseTest = std::int32_t (TfmMain::*)(const char*, char*, std::int32_t, std::int32_t);
+    using PhaseTest = PhaseOutcome (TfmMain::*)(const char*, char*, std::int32_t, std::int32_t);
     using ResultLine = QString (*)(std::uint32_t elapsedMs, std::int32_t testSizeKB);
-    enum class Transfer { Write, Read };
 
     void LoadFormDescription();
     void BindEvents();
 
     void StartRun();
-    std::optional<RunSizes> TakeRunSizes();
-    bool TestDirectoryCanHold(const RunSizes& sizes);
-    void RunWithBuffers(const RunSizes& sizes);
-    bool RunTimedPhases(const char* fileName, char* buffer, const RunSizes& sizes);
+    std::optional<RunPlan> TakeRunPlan();
+    bool TestDirectoryCanHold(const RunPlan& plan);
+    void RunWithBuffers(const RunPlan& plan);
+    bool RunTimedPhases(const char* fileName, char* buffer, const RunPlan& plan);
     bool TimePhase(TEdit* field, PhaseTest test, ResultLine resultLine, bool pumpFirst,
-                   const char* fileName, char* buffer, const RunSizes& sizes);
+                   const char* fileName, char* buffer, const RunPlan& plan);
     void LayGaugeOver(TEdit* field);
     void ShowIdle();
 
-    std::int32_t SequentialTest(Transfer transfer, const char* fileName, char* buffer,
-                                std::int32_t blockSizeBytes, std::int32_t testSizeKB);
-    DWORD OpenFlags(DWORD accessHint) const;
-    void ReportFailure(const QString& text, DWORD error);
-    std::int32_t ReportTransferError(TEdit* field, const QString& line, DWORD error);
-    std::int32_t EndAborted(TEdit* field, std::int32_t blockSizeKB, std::int32_t index,
-                            DWORD startTick);
+    // The options of the cache group and the random-mode button as they are now.
+    RunSettings PhaseOptions() const;
+    // Leaves a phase's end where the user sees it: a box, the message list, the field's hint.
+    void ReportPhaseEnd(TEdit* field, const PhaseOutcome& outcome, const char* openFailure);
+    void ReportFailure(const QString& text, const PhaseOutcome& outcome);
 
     bool SetTestPath(const QString& directory);
     bool BrowseForTestFolder();

@@ -2,6 +2,8 @@
 // What one run of either tool gave: a rate per phase, computed the same way for both (bytes
 // moved over the phase's time, MB = 1,048,576 bytes), and what the run cost.
 
+#include "engine/run_plan.h"
+
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -23,21 +25,22 @@ struct ToolRun {
     long peakRssKB = 0; // Varnel's process (wait4); for fio the largest of its three processes
 };
 
-// The sizes of one run, as the window takes them.
+// The sizes of one run, as the window takes them; the counts are the run plan's.
 struct RunSizes {
     int testSizeMB = 0;
     int blockSizeKB = 0;
 
-    std::int64_t BlockBytes() const { return std::int64_t{blockSizeKB} * 1024; }
-    std::int64_t BlockCount() const { return std::int64_t{testSizeMB} * 1024 / blockSizeKB; }
+    RunPlan Plan() const {
+        RunSettings settings;
+        settings.testSizeMB = testSizeMB;
+        settings.blockSizeKB = blockSizeKB;
+        return PlanRun(settings).value_or(RunPlan{});
+    }
+    std::int64_t BlockBytes() const { return Plan().blockSizeBytes; }
+    std::int64_t BlockCount() const { return Plan().blockCount; }
     // The random phase: a tenth as many operations as the file has blocks, at least one.
-    std::int64_t RandomOperations() const {
-        const std::int64_t operations = BlockCount() / 10;
-        return operations > 0 ? operations : 1;
-    }
-    std::uint64_t MovedBytes() const {
-        return static_cast<std::uint64_t>((2 * BlockCount() + RandomOperations()) * BlockBytes());
-    }
+    std::int64_t RandomOperations() const { return Plan().randomOperationCount; }
+    std::uint64_t MovedBytes() const { return Plan().MovedBytes(); }
 };
 
 constexpr double kBytesPerMB = 1048576.0;

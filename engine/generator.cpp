@@ -25,7 +25,11 @@ std::uint32_t DrawRandom() {
 }
 
 void FillRandomBuffer(char* buffer, std::uint32_t count) {
-    SeedGeneratorWithTime();
+    FillRandomBufferSeeded(buffer, count, static_cast<std::uint32_t>(std::time(nullptr)));
+}
+
+void FillRandomBufferSeeded(char* buffer, std::uint32_t count, std::uint32_t seedSeconds) {
+    SeedGenerator(seedSeconds);
     for (std::uint32_t i = 0; i < count; ++i)
         buffer[i] = static_cast<char>(Advance() & 0xFFu);
     buffer[count] = 0;

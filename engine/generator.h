@@ -13,3 +13,5 @@ std::uint32_t DrawRandom();
 // Seeds with the time, then stores the low 8 bits of count draws at buffer[0..count-1] and a zero
 // byte at buffer[count]. The buffer must hold count + 1 bytes.
 void FillRandomBuffer(char* buffer, std::uint32_t count);
+// The same fill after seeding with the given calendar seconds.
+void FillRandomBufferSeeded(char* buffer, std::uint32_t count, std::uint32_t seedSeconds);

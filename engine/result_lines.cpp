@@ -5,23 +5,28 @@ namespace {
 // 1 KB per millisecond is 1000/1024 MB per second.
 constexpr double kKBPerMsInMBPerS = 0.9765625;
 
-QString ResultLine(std::int32_t megabytes, std::uint32_t elapsedMs, double rateMBPerS) {
+QString ResultLine(std::int32_t megabytes, std::uint32_t elapsedMs, float rate) {
     const double seconds = elapsedMs * 0.001;
-    const float rate = static_cast<float>(rateMBPerS);
     return QString::asprintf("%dMB in %3.2fs = %3.1fMB per second", megabytes, seconds,
                              static_cast<double>(rate));
 }
 
 } // namespace
 
+float SequentialRateMBPerS(std::uint32_t elapsedMs, std::int32_t testSizeKB) {
+    return static_cast<float>(static_cast<double>(testSizeKB) / elapsedMs * kKBPerMsInMBPerS);
+}
+
+float RandomRateMBPerS(std::uint32_t elapsedMs, std::int32_t testSizeKB) {
+    return static_cast<float>(static_cast<double>(testSizeKB) / elapsedMs * kKBPerMsInMBPerS * 0.1);
+}
+
 QString SequentialResultLine(std::uint32_t elapsedMs, std::int32_t testSizeKB) {
-    return ResultLine(testSizeKB / 1024, elapsedMs,
-                      static_cast<double>(testSizeKB) / elapsedMs * kKBPerMsInMBPerS);
+    return ResultLine(testSizeKB / 1024, elapsedMs, SequentialRateMBPerS(elapsedMs, testSizeKB));
 }
 
 QString RandomResultLine(std::uint32_t elapsedMs, std::int32_t testSizeKB) {
-    return ResultLine(testSizeKB / 1024 / 10, elapsedMs,
-                      static_cast<double>(testSizeKB) / elapsedMs * kKBPerMsInMBPerS * 0.1);
+    return ResultLine(testSizeKB / 1024 / 10, elapsedMs, RandomRateMBPerS(elapsedMs, testSizeKB));
 }
 
 QString InterimText(std::int32_t measuredKB, std::uint32_t elapsedMs) {

@@ -3,6 +3,8 @@
 
 #include "platform/win_types.h"
 
+#include <string>
+
 // Bytes free to this process, and the file system's size, for the file system holding the
 // directory. FALSE with the error set when the directory cannot be examined.
 BOOL GetDiskFreeSpaceExA(const char* directoryName, DWORDLONG* freeBytesAvailable,
@@ -16,3 +18,7 @@ constexpr UINT DRIVE_RAMDISK = 6; // held in memory: tmpfs, ramfs
 
 // The kind of storage behind the directory.
 UINT GetDriveTypeA(const char* rootPathName);
+
+// The name of the directory's file system type ("ext4", "tmpfs", "btrfs", ...); the type's
+// number in hex when it has no name here, "" when the directory cannot be examined.
+std::string FileSystemTypeName(const char* directoryName);

@@ -12,6 +12,8 @@ using DWORDLONG = std::uint64_t;
 constexpr BOOL FALSE = 0;
 constexpr BOOL TRUE = 1;
 constexpr DWORD MAX_PATH = 260;
+// The error codes are errno values; the few the program tells apart by name.
+constexpr DWORD ERROR_INVALID_PARAMETER = 22; // EINVAL
 
 // Last error of the calling thread, as the kernel functions leave it (an errno value).
 DWORD GetLastError();

@@ -166,7 +166,8 @@ struct NotCreatedCase {
     Folder folder;
     bool heldInMemory; // the memory warning comes first
     const char* boxText;
-    int reason; // the errno whose text the box gives under its own
+    int reason;         // the errno whose text the box gives under its own
+    const char* advice; // what the box adds below the reason, or nullptr
 };
 
 void PrintTo(const NotCreatedCase& c, std::ostream* out) {
@@ -210,8 +211,9 @@ TEST_P(FileNotCreatedTest, RunEndsWithTheBoxAndTheSystemsReason) {
                                      ? QStringList{kMemoryWarning, GetParam().boxText}
                                      : QStringList{GetParam().boxText};
     ASSERT_EQ(boxTexts.join(" | ").toStdString(), expected.join(" | ").toStdString());
-    EXPECT_EQ(boxes_.Boxes().back().informativeText.toStdString(),
-              std::strerror(GetParam().reason));
+    std::string informative = std::strerror(GetParam().reason);
+    if (GetParam().advice) informative += std::string("\n") + GetParam().advice;
+    EXPECT_EQ(boxes_.Boxes().back().informativeText.toStdString(), informative);
     EXPECT_EQ(W().cWrites->Text(), "Aborted...");
     EXPECT_EQ(W().cMsg->Lines().last(), "Aborted...");
     ExpectIdle();
@@ -222,9 +224,13 @@ TEST_P(FileNotCreatedTest, RunEndsWithTheBoxAndTheSystemsReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, FileNotCreatedTest,
-    testing::Values(
-        NotCreatedCase{"ReadOnlyMount", Folder::ReadOnlyMount, true, "File not created...", EROFS},
-        NotCreatedCase{"FileSystemWithoutDirectIo", Folder::FileSystemWithoutDirectIo, true,
-                       "File not created...", EINVAL},
-        NotCreatedCase{"MissingFolder", Folder::Missing, false, "File not created...", ENOENT}),
+    testing::Values(NotCreatedCase{"ReadOnlyMount", Folder::ReadOnlyMount, true,
+                                   "File not created...", EROFS, nullptr},
+                    NotCreatedCase{
+                        "FileSystemWithoutDirectIo", Folder::FileSystemWithoutDirectIo, true,
+                        "File not created...", EINVAL,
+                        "The file system of the test folder does not support uncached access. "
+                        "The cache mode \"Enabled\" tests through the cache instead."},
+                    NotCreatedCase{"MissingFolder", Folder::Missing, false, "File not created...",
+                                   ENOENT, nullptr}),
     [](const testing::TestParamInfo<NotCreatedCase>& info) { return info.param.name; });

@@ -43,11 +43,11 @@ protected:
     }
     // Runs the phase on the file MakeFile wrote, within one second of the clock, so that the test
     // knows its seed.
-    std::int32_t RunPhase(int blockCount, std::time_t& seedTime) {
+    PhaseOutcome RunPhase(int blockCount, std::time_t& seedTime) {
         for (;;) {
             const std::time_t before = std::time(nullptr);
             Running = true;
-            const std::int32_t result =
+            const PhaseOutcome result =
                 W().RandomTest(path_.toLocal8Bit().constData(), buffer_.data(), kBlockSizeBytes,
                                blockCount * kBlockSizeBytes / 1024);
             Running = false;
@@ -86,10 +86,10 @@ QByteArray Block(const QByteArray& contents, std::uint32_t index) {
 TEST_F(RandomPhaseTest, FileOfFewerThanTwentyBlocksGetsOneWriteAtPositionZero) {
     std::time_t seedTime = 0;
     const QByteArray before = MakeFile(19);
-    const std::int32_t result = RunPhase(19, seedTime);
+    const PhaseOutcome result = RunPhase(19, seedTime);
     const QByteArray after = Contents();
 
-    EXPECT_GE(result, 0);
+    EXPECT_TRUE(result.Done());
     EXPECT_EQ(W().cGauge->Progress(), 0);
     EXPECT_NE(Block(after, 0), Block(before, 0)) << "the one operation writes block 0";
     EXPECT_EQ(Block(after, 0), WriteData(seedTime));
@@ -124,7 +124,7 @@ TEST_F(RandomPhaseTest, ReadOnlyModeOpensForReadingAndChangesNothing) {
     std::optional<OpenFileState> opened;
     WhenDuringRun([] { return true; }, [&] { opened = OpenStateOf(path_); });
     std::time_t seedTime = 0;
-    EXPECT_GT(RunPhase(400, seedTime), -1);
+    EXPECT_TRUE(RunPhase(400, seedTime).Done());
 
     EXPECT_EQ(Contents(), before);
     ASSERT_TRUE(opened.has_value());
@@ -141,24 +141,27 @@ TEST_F(RandomPhaseTest, ReadWriteModeOpensForReadingAndWriting) {
     EXPECT_EQ(opened->flags & O_ACCMODE, O_RDWR);
 }
 
-TEST_F(RandomPhaseTest, AbortAfterTheTenthOperationLeavesTheInterimHint) {
-    MakeFile(2000); // 200 operations, one pump each
-    WhenDuringRun([this] { return W().cGauge->Progress() >= 10; }, [] { Running = false; });
+TEST_F(RandomPhaseTest, AbortAfterTheEleventhOperationLeavesTheInterimHint) {
+    // 199 operations: below 200 the gauge moves and events run after every one, so the abort is
+    // seen right after operation 11 (an interval of 2 would first show 12).
+    MakeFile(1990);
+    WhenDuringRun([this] { return W().cGauge->Progress() >= 11; }, [] { Running = false; });
     Running = true;
-    const std::int32_t result = W().RandomTest(path_.toLocal8Bit().constData(), buffer_.data(),
-                                               kBlockSizeBytes, 2000 * kBlockSizeBytes / 1024);
-    EXPECT_EQ(result, 0);
+    const PhaseOutcome result = W().RandomTest(path_.toLocal8Bit().constData(), buffer_.data(),
+                                               kBlockSizeBytes, 1990 * kBlockSizeBytes / 1024);
+    EXPECT_EQ(result.end, PhaseEnd::Aborted);
+    EXPECT_EQ(W().cGauge->Progress(), 11);
     EXPECT_TRUE(W().cRandom->ShowHint());
-    EXPECT_TRUE(W().cRandom->Hint().startsWith("Measured thus far: 40KB in "))
+    EXPECT_TRUE(W().cRandom->Hint().startsWith("Measured thus far: 44KB in "))
         << W().cRandom->Hint().toStdString();
 }
 
 TEST_F(RandomPhaseTest, MissingFileIsReportedAndGivesNoResult) {
     Running = true;
-    const std::int32_t result =
+    const PhaseOutcome result =
         W().RandomTest(path_.toLocal8Bit().constData(), buffer_.data(), kBlockSizeBytes, 400);
     Running = false;
-    EXPECT_EQ(result, 0);
+    EXPECT_EQ(result.end, PhaseEnd::OpenFailed);
     ASSERT_EQ(boxes_.Boxes().size(), 1u);
     EXPECT_EQ(boxes_.Boxes()[0].text, "File not opened...");
     EXPECT_EQ(boxes_.Boxes()[0].title, "Varnel");
@@ -168,12 +171,12 @@ TEST_F(RandomPhaseTest, FileCutShortIsAReadErrorNotAMeasurement) {
     W().cRandomReadWrite->SetDown(false);
     MakeFile(5); // the phase is told of 400 blocks and reads past the end
     Running = true;
-    const std::int32_t result = W().RandomTest(path_.toLocal8Bit().constData(), buffer_.data(),
+    const PhaseOutcome result = W().RandomTest(path_.toLocal8Bit().constData(), buffer_.data(),
                                                kBlockSizeBytes, 400 * kBlockSizeBytes / 1024);
     Running = false;
     // 40 operations over 40 blocks: some land past the five that exist (all 40 within them
     // would take odds of 8^-40).
-    EXPECT_EQ(result, -1);
+    EXPECT_EQ(result.end, PhaseEnd::TransferFailed);
     EXPECT_EQ(W().cMsg->Lines().last(), "Read error...");
     EXPECT_EQ(Contents().size(), 5 * kBlockSizeBytes);
 }

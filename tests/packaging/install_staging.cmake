@@ -20,7 +20,7 @@ function(run)
 endfunction()
 
 file(REMOVE_RECURSE ${STAGING})
-run(${CMAKE_COMMAND} --build ${BUILD_DIR} --target varnel)
+run(${CMAKE_COMMAND} --build ${BUILD_DIR} --target varnel varnel-cli)
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${STAGING})
 
 set(program ${STAGING}/bin/varnel)

@@ -4,13 +4,10 @@
 #include "engine/generator.h"
 #include "engine/result_lines.h"
 #include "engine/run_state.h"
-#include "engine/test_file.h"
-#include "platform/aligned_buffer.h"
+#include "engine/test_run.h"
 #include "platform/system_api.h"
 #include "toolkit/application.h"
 #include "toolkit/conversions.h"
-
-#include <limits>
 
 bool Running = false;
 
@@ -40,97 +37,90 @@ void TfmMain::StartRun() {
     Running = true;
     cOk->SetCaption("Abort");
     EnableSettings(false);
-    if (const std::optional<RunSizes> sizes = TakeRunSizes(); sizes && TestDirectoryCanHold(*sizes))
-        RunWithBuffers(*sizes);
+    if (const std::optional<RunPlan> plan = TakeRunPlan(); plan && TestDirectoryCanHold(*plan))
+        RunWithBuffers(*plan);
     ShowIdle();
 }
 
-// The sizes of this run, checked; nullopt (after a message box) when they cannot be run.
-std::optional<TfmMain::RunSizes> TfmMain::TakeRunSizes() {
-    // Sizes in bytes and KB are 32-bit: a test file of at most this many MB, a block of at most
-    // this many KB less the megabyte a one-block file gets added.
-    constexpr std::int32_t kMaxSizeUnits = std::numeric_limits<std::int32_t>::max() / 1024;
-    constexpr std::int32_t kMaxBlockSizeKB = kMaxSizeUnits - 1024;
-    std::int32_t testSizeMB = 0;
-    std::int32_t blockSizeKB = 0;
+// The plan of this run from the settings, checked; nullopt (after a message box) when it cannot
+// be run.
+std::optional<RunPlan> TfmMain::TakeRunPlan() {
+    RunSettings settings = PhaseOptions();
     try {
         TestMBsWarning();
-        testSizeMB = StrToInt(cTestMbs->Text());
-        blockSizeKB = StrToInt(cChunkSize->Text());
+        settings.testSizeMB = StrToInt(cTestMbs->Text());
+        settings.blockSizeKB = StrToInt(cChunkSize->Text());
     } catch (const Exception& error) {
         Application->MessageBox(error.Message() + ".", Application->Title(), MB_OK,
                                 "Type whole numbers into both size fields.");
         return std::nullopt;
     }
-    if (blockSizeKB < 1) {
+    switch (CheckSizes(settings.testSizeMB, settings.blockSizeKB)) {
+    case PlanRefusal::BlockTooSmall:
         Application->MessageBox("The block size must be at least 1 KB.", Application->Title(),
                                 MB_OK);
         return std::nullopt;
-    }
-    if (testSizeMB > kMaxSizeUnits || blockSizeKB > kMaxBlockSizeKB) {
+    case PlanRefusal::TestTooLarge:
+    case PlanRefusal::BlockTooLarge:
         Application->MessageBox("The sizes are larger than a test can handle.",
                                 Application->Title(), MB_OK,
                                 QString("The test file can have at most %1 MB, a block at most "
                                         "%2 KB.")
-                                    .arg(kMaxSizeUnits)
-                                    .arg(kMaxBlockSizeKB));
+                                    .arg(kLargestTestSizeMB)
+                                    .arg(kLargestBlockSizeKB));
         return std::nullopt;
+    case PlanRefusal::None:
+        break;
     }
-    RunSizes sizes{testSizeMB * 1024, blockSizeKB};
-    // A block larger than the file: the file becomes one block and a megabyte.
-    if (sizes.blockSizeKB > sizes.testSizeKB) {
-        sizes.testSizeKB = sizes.blockSizeKB + 1024;
-        cTestMbs->SetText(QString::number(sizes.testSizeKB / 1024));
-    }
-    return sizes;
+    std::optional<RunPlan> plan = PlanRun(settings);
+    // A block larger than the file: the file became one block and a megabyte.
+    if (plan && plan->TestSizeRaised(settings.testSizeMB))
+        cTestMbs->SetText(QString::number(plan->testSizeKB / 1024));
+    return plan;
 }
 
-void TfmMain::RunWithBuffers(const RunSizes& sizes) {
+void TfmMain::RunWithBuffers(const RunPlan& plan) {
     Application->ProcessMessages();
     cMsg->Clear();
     AddMessage("initializing buffer...");
     for (TEdit* field : {cWrites, cReads, cRandom})
         field->SetText("Pending...");
 
-    const std::int32_t blockSizeBytes = sizes.blockSizeKB * 1024;
-    AlignedBuffer buffer = AllocateAligned(static_cast<std::size_t>(blockSizeBytes) + 1);
-    if (!buffer) {
+    TestRun run(plan);
+    if (!run.PrepareBuffer()) {
         Application->MessageBox("Not enough memory", Application->Title(), MB_OK);
         return;
     }
-    FillRandomBuffer(buffer.get(), static_cast<std::uint32_t>(blockSizeBytes));
-    TestFile testFile(TestPath);
-    testFileError_ = testFile.CreationError();
+    run.CreateTestFile(TestPath);
+    testFileError_ = run.CreationError();
 
-    if (RunTimedPhases(testFile.Name(), buffer.get(), sizes)) {
+    if (RunTimedPhases(run.FileName(), run.Buffer(), plan)) {
         AddMessage("Done!");
     } else {
         AddMessage("Aborted...");
         Sleep(250);
         Application->ProcessMessages();
     }
-    buffer.reset();
-    testFile.Delete();
+    run.End();
 }
 
 // The three phases in turn; false as soon as one of them ends without a time.
-bool TfmMain::RunTimedPhases(const char* fileName, char* buffer, const RunSizes& sizes) {
-    const std::int32_t blockCount = sizes.testSizeKB / sizes.blockSizeKB;
-    AddMessage(QString::asprintf("Sequential write of %d blocks of %dKB...", blockCount,
-                                 sizes.blockSizeKB));
+bool TfmMain::RunTimedPhases(const char* fileName, char* buffer, const RunPlan& plan) {
+    AddMessage(QString::asprintf("Sequential write of %d blocks of %dKB...", plan.blockCount,
+                                 plan.blockSizeKB));
     if (!TimePhase(cWrites, &TfmMain::WriteTest, SequentialResultLine, false, fileName, buffer,
-                   sizes))
+                   plan))
         return false;
 
-    AddMessage(
-        QString::asprintf("Sequential read of %d blocks of %dKB", blockCount, sizes.blockSizeKB));
-    if (!TimePhase(cReads, &TfmMain::ReadTest, SequentialResultLine, true, fileName, buffer, sizes))
+    AddMessage(QString::asprintf("Sequential read of %d blocks of %dKB", plan.blockCount,
+                                 plan.blockSizeKB));
+    if (!TimePhase(cReads, &TfmMain::ReadTest, SequentialResultLine, true, fileName, buffer, plan))
         return false;
 
     AddMessage(QString::asprintf("Random %s of %d blocks of %dKB",
-                                 cRandomReadWrite->Down() ? "read/write" : "read", blockCount / 10,
-                                 sizes.blockSizeKB));
-    if (!TimePhase(cRandom, &TfmMain::RandomTest, RandomResultLine, true, fileName, buffer, sizes))
+                                 cRandomReadWrite->Down() ? "read/write" : "read",
+                                 plan.randomLineBlockCount, plan.blockSizeKB));
+    if (!TimePhase(cRandom, &TfmMain::RandomTest, RandomResultLine, true, fileName, buffer, plan))
         return false;
     Application->ProcessMessages();
     return true;
@@ -138,18 +128,18 @@ bool TfmMain::RunTimedPhases(const char* fileName, char* buffer, const RunSizes&
 
 // Runs one phase with the gauge over its field; its time becomes the field's result line.
 bool TfmMain::TimePhase(TEdit* field, PhaseTest test, ResultLine resultLine, bool pumpFirst,
-                        const char* fileName, char* buffer, const RunSizes& sizes) {
+                        const char* fileName, char* buffer, const RunPlan& plan) {
     LayGaugeOver(field);
     if (pumpFirst) Application->ProcessMessages();
-    const std::int32_t result =
-        (this->*test)(fileName, buffer, sizes.blockSizeKB * 1024, sizes.testSizeKB);
+    const PhaseOutcome outcome =
+        (this->*test)(fileName, buffer, plan.blockSizeBytes, plan.testSizeKB);
     field->SetVisible(true);
     cGauge->SetVisible(false);
-    if (result == 0 || result == -1) {
+    if (!outcome.Done()) {
         field->SetText("Aborted...");
         return false;
     }
-    field->SetText(resultLine(static_cast<std::uint32_t>(result), sizes.testSizeKB));
+    field->SetText(resultLine(outcome.elapsedMs, plan.testSizeKB));
     return true;
 }
 

@@ -1,0 +1,95 @@
+#include "cli/cli_options.h"
+
+#include "platform/file_api.h"
+#include "settings/free_memory.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+namespace {
+
+constexpr int kRefused = 2;
+constexpr int kMaxRuns = 1000;
+
+// The window's default: the available memory, three times it when the cache takes part.
+std::int32_t DefaultTestSizeMB(CacheMode mode) {
+    const std::uint64_t freeMB = FreeMemoryMB();
+    const std::uint64_t sizeMB = mode == CacheMode::Disabled ? freeMB : freeMB * 3;
+    return static_cast<std::int32_t>(std::clamp<std::uint64_t>(
+        sizeMB, kSmallestTestSizeMB, static_cast<std::uint64_t>(kLargestTestSizeMB)));
+}
+
+std::string TemporaryDirectory() {
+    char path[MAX_PATH + 1] = {};
+    const DWORD length = GetTempPathA(MAX_PATH, path);
+    return length > 0 && length < MAX_PATH ? std::string(path, length) : std::string("/var/tmp/");
+}
+
+} // namespace
+
+ParsedOptions ParseOptions(int argc, char** argv) {
+    CliOptions options;
+    std::int32_t sizeMB = 0;
+    std::int32_t blockKB = 64;
+    bool flush = false;
+    bool optimise = false;
+
+    CLI::App app{"Measures the MB/s a disk delivers to a program: a timed sequential write, "
+                 "sequential read and random-access phase on one temporary test file.",
+                 "varnel-cli"};
+    app.set_version_flag("--version", std::string("varnel-cli ") + VARNEL_VERSION);
+    app.add_option("--size-mb", sizeMB,
+                   "Test file size in MB (default: the available memory; three times it when "
+                   "the cache takes part)")
+        ->check(CLI::Range(kSmallestTestSizeMB, kLargestTestSizeMB));
+    app.add_option("--block-kb", blockKB, "Block size in KB (default: 64)")
+        ->check(CLI::Range(1, kLargestBlockSizeKB));
+    app.add_option("--dir", options.directory,
+                   "Folder of the test file (default: the folder for large temporary files)");
+    app.add_option("--cache", options.cacheName,
+                   "How the file cache takes part (default: disabled)")
+        ->check(CLI::IsMember({"disabled", "enabled", "temp"}));
+    auto* flushFlag =
+        app.add_flag("--flush", flush, "Flush the written file inside the write's time (enabled)");
+    auto* optimiseFlag = app.add_flag("--optimize,--optimise", optimise,
+                                      "Tell the system the access pattern (enabled)");
+    app.add_option("--random", options.randomName, "Random phase: read or rw (default: rw)")
+        ->check(CLI::IsMember({"read", "rw"}));
+    app.add_option("--runs", options.runs, "Runs, with the median of each phase (default: 1)")
+        ->check(CLI::Range(1, kMaxRuns));
+    app.add_option("--json", options.jsonPath,
+                   "Write a JSON report to FILE, - for standard output");
+    app.add_flag("--quiet", options.quiet, "No progress line and no result lines");
+
+    try {
+        app.parse(argc, argv);
+        if (options.cacheName != "enabled" && (flush || optimise)) {
+            const CLI::Option* given = flush ? flushFlag : optimiseFlag;
+            throw CLI::ValidationError(given->get_name(),
+                                       "only with --cache enabled, not " + options.cacheName);
+        }
+    } catch (const CLI::ParseError& error) {
+        const int status = app.exit(error);
+        return {std::nullopt, status == 0 ? 0 : kRefused};
+    }
+
+    static const std::map<std::string, CacheMode> kModes{{"disabled", CacheMode::Disabled},
+                                                         {"enabled", CacheMode::Enabled},
+                                                         {"temp", CacheMode::Temp}};
+    RunSettings& settings = options.settings;
+    settings.cacheMode = kModes.at(options.cacheName);
+    settings.testSizeMB = sizeMB != 0 ? sizeMB : DefaultTestSizeMB(settings.cacheMode);
+    settings.blockSizeKB = blockKB;
+    settings.flush = flush;
+    settings.optimise = optimise;
+    settings.randomReadWrite = options.randomName == "rw";
+    if (options.directory.empty()) options.directory = TemporaryDirectory();
+    if (options.directory.size() >= MAX_PATH) {
+        std::fprintf(stderr, "--dir: the folder's path is longer than %u characters\n",
+                     MAX_PATH - 1);
+        return {std::nullopt, kRefused};
+    }
+    return {options, 0};
+}

@@ -1,0 +1,26 @@
+#pragma once
+// varnel-cli's options, GNU style, parsed with CLI11 and resolved against the machine: every
+// option has its value after parsing, the defaults being the window's.
+
+#include "engine/run_plan.h"
+
+#include <optional>
+#include <string>
+
+struct CliOptions {
+    RunSettings settings;
+    std::string directory;
+    std::string cacheName = "disabled"; // disabled | enabled | temp
+    std::string randomName = "rw";      // read | rw
+    int runs = 1;
+    std::string jsonPath; // empty: no JSON; "-": standard output
+    bool quiet = false;
+};
+
+struct ParsedOptions {
+    std::optional<CliOptions> options; // nullopt: exit with exitStatus
+    int exitStatus = 0;
+};
+
+// Prints help, version or the refusal itself (naming the option); refusals exit with 2.
+ParsedOptions ParseOptions(int argc, char** argv);

@@ -1,0 +1,163 @@
+#include "engine/timed_phases.h"
+
+#include "engine/generator.h"
+#include "platform/aligned_buffer.h"
+#include "platform/file_api.h"
+#include "platform/system_api.h"
+
+#include <algorithm>
+#include <ctime>
+
+namespace {
+
+DWORD TickCount() {
+    return GetTickCount();
+}
+
+std::uint32_t CalendarSeconds() {
+    return static_cast<std::uint32_t>(std::time(nullptr));
+}
+
+// Moves to a block's start; offsets are 64-bit, so blocks past 2 GiB are reached too.
+bool SeekBlock(HANDLE file, std::int32_t blockSizeBytes, std::uint32_t blockIndex) {
+    const std::int64_t offsetBytes = static_cast<std::int64_t>(blockSizeBytes) * blockIndex;
+    LONG high = static_cast<LONG>(offsetBytes >> 32);
+    SetLastError(0);
+    const DWORD low =
+        SetFilePointer(file, static_cast<LONG>(offsetBytes & 0xFFFFFFFF), &high, FILE_BEGIN);
+    // The low part of a valid position can look like the failure value; the error tells.
+    return !(low == INVALID_SET_FILE_POINTER && GetLastError() != 0);
+}
+
+PhaseOutcome Failed(PhaseEnd end, DWORD error, bool writing) {
+    PhaseOutcome outcome;
+    outcome.end = end;
+    outcome.error = error;
+    outcome.writing = writing;
+    return outcome;
+}
+
+} // namespace
+
+PhaseClock SystemClock() {
+    return {&TickCount, &CalendarSeconds};
+}
+
+const char* PhaseName(TimedPhase phase) {
+    switch (phase) {
+    case TimedPhase::Write:
+        return "write";
+    case TimedPhase::Read:
+        return "read";
+    case TimedPhase::Random:
+        return "random";
+    }
+    return "";
+}
+
+struct PhaseRunner::Job {
+    TimedPhase phase;
+    const char* fileName;
+    DWORD access;
+    DWORD disposition;
+    DWORD flags;
+    std::int32_t stepCount;
+    std::int32_t blockSizeBytes;
+    char* readBuffer;
+    const char* writeBuffer;
+    bool writes;    // writes at all
+    bool alternate; // writes on even steps only, reads on odd ones
+    bool random;    // each step at a drawn block among the first stepCount
+    bool flush;
+};
+
+PhaseOutcome PhaseRunner::Write(const char* fileName, const char* buffer, const RunPlan& plan) {
+    return Transfer({TimedPhase::Write, fileName, GENERIC_WRITE, CREATE_ALWAYS,
+                     plan.sequentialFlags, plan.blockCount, plan.blockSizeBytes, nullptr, buffer,
+                     true, false, false, plan.flush});
+}
+
+PhaseOutcome PhaseRunner::Read(const char* fileName, char* buffer, const RunPlan& plan) {
+    return Transfer({TimedPhase::Read, fileName, GENERIC_READ, OPEN_EXISTING, plan.sequentialFlags,
+                     plan.blockCount, plan.blockSizeBytes, buffer, nullptr, false, false, false,
+                     false});
+}
+
+PhaseOutcome PhaseRunner::Random(const char* fileName, char* buffer, const RunPlan& plan,
+                                 bool readWrite) {
+    // The writes' own data, aligned for direct I/O; without it they send the data buffer.
+    AlignedBuffer randomData;
+    if (readWrite) {
+        randomData = AllocateAligned(static_cast<std::size_t>(plan.blockSizeBytes) + 1);
+        if (randomData)
+            FillRandomBufferSeeded(randomData.get(),
+                                   static_cast<std::uint32_t>(plan.blockSizeBytes),
+                                   clock_.calendarSeconds());
+    }
+    SeedGenerator(clock_.calendarSeconds());
+    return Transfer({TimedPhase::Random, fileName,
+                     readWrite ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ, OPEN_EXISTING,
+                     plan.randomFlags, plan.randomOperationCount, plan.blockSizeBytes, buffer,
+                     randomData ? randomData.get() : buffer, readWrite, true, true, false});
+}
+
+// The one timed loop. Per step: the transfer, its one check, one tick read, and the stop test;
+// the sink is called only at the gauge's points and when events have waited 100 ms.
+PhaseOutcome PhaseRunner::Transfer(const Job& job) {
+    const std::int32_t stepInterval = std::max<std::int32_t>(job.stepCount / 100, 1);
+    const auto blockBytes = static_cast<DWORD>(job.blockSizeBytes);
+    const std::int32_t blockSizeKB = job.blockSizeBytes / 1024;
+    const auto randomBlocks = static_cast<std::uint32_t>(job.stepCount);
+    sink_.PhaseStarting(job.phase, job.stepCount);
+
+    const DWORD startTick = clock_.tickMs();
+    UniqueHandle file(
+        CreateFileA(job.fileName, job.access, 0, nullptr, job.disposition, job.flags, nullptr));
+    if (!file) {
+        PhaseOutcome outcome = Failed(PhaseEnd::OpenFailed, GetLastError(), job.writes);
+        outcome.directIoRefused =
+            (job.flags & FILE_FLAG_NO_BUFFERING) != 0 && outcome.error == ERROR_INVALID_PARAMETER;
+        return outcome;
+    }
+    DWORD lastEventsTick = startTick;
+    for (std::int32_t i = 0; i < job.stepCount; ++i) {
+        const bool writing = job.writes && (!job.alternate || i % 2 == 0);
+        if (job.random && !SeekBlock(file.get(), job.blockSizeBytes, DrawRandom() % randomBlocks))
+            return Failed(PhaseEnd::TransferFailed, GetLastError(), writing);
+        DWORD movedBytes = 0;
+        const BOOL moved =
+            writing ? WriteFile(file.get(), job.writeBuffer, blockBytes, &movedBytes, nullptr)
+                    : ReadFile(file.get(), job.readBuffer, blockBytes, &movedBytes, nullptr);
+        // A short transfer (a full disk, a file cut short) measured nothing.
+        if (!moved || movedBytes != blockBytes)
+            return Failed(PhaseEnd::TransferFailed, moved ? 0 : GetLastError(), writing);
+
+        const DWORD nowTick = clock_.tickMs();
+        if (i % stepInterval == 0) {
+            sink_.Step({job.phase, i, job.stepCount, nowTick - startTick, blockSizeKB * i});
+            lastEventsTick = nowTick;
+        } else if (nowTick - lastEventsTick >= kPumpIntervalMs) {
+            sink_.Pump({job.phase, i, job.stepCount, nowTick - startTick, blockSizeKB * i});
+            lastEventsTick = nowTick;
+        }
+        if (stop_.Requested()) {
+            file.reset();
+            PhaseOutcome outcome;
+            outcome.end = PhaseEnd::Aborted;
+            outcome.elapsedMs = clock_.tickMs() - startTick;
+            outcome.measuredKB = blockSizeKB * i;
+            return outcome;
+        }
+    }
+    if (job.flush) {
+        sink_.Flushing();
+        // Data the disk never took was not written: a failed flush is a failed write.
+        if (!FlushFileBuffers(file.get()))
+            return Failed(PhaseEnd::TransferFailed, GetLastError(), true);
+    }
+    file.reset();
+    PhaseOutcome outcome;
+    // A phase done within one step of the tick still took time: it never reads as an abort.
+    outcome.elapsedMs = std::max<DWORD>(clock_.tickMs() - startTick, 1);
+    return outcome;
+}

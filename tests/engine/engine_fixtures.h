@@ -1,0 +1,50 @@
+#pragma once
+// What the engine's tests share: a sink that records what a phase reported, a clock that moves
+// only when read, and small real files in a folder of the test's own.
+
+#include "engine/phase_clock.h"
+#include "engine/progress_sink.h"
+#include "platform/scratch_dir.h"
+
+#include <cstdint>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+struct RecordingSink : ProgressSink {
+    void PhaseStarting(TimedPhase, std::int32_t count) override { stepCount = count; }
+    void Step(const PhaseProgress& progress) override { steps.push_back(progress); }
+    void Pump(const PhaseProgress& progress) override { pumps.push_back(progress); }
+    void Flushing() override { ++flushes; }
+
+    std::int32_t stepCount = -1;
+    std::vector<PhaseProgress> steps;
+    std::vector<PhaseProgress> pumps;
+    int flushes = 0;
+};
+
+// Each read of the tick moves it on by the step the test sets; the calendar stands at the seed.
+// One clock per test process: the engine takes plain function pointers.
+struct FakeClock {
+    static inline DWORD nowMs = 0;
+    static inline DWORD stepMs = 0;
+    static inline std::uint32_t seconds = 0;
+
+    static PhaseClock Make(DWORD msPerRead, std::uint32_t calendarSeconds = 0) {
+        nowMs = 1000;
+        stepMs = msPerRead;
+        seconds = calendarSeconds;
+        return {[] { return nowMs += stepMs; }, [] { return seconds; }};
+    }
+};
+
+// A file of the given size, in bytes, of the byte 'v'.
+inline bool MakeFile(const std::string& path, std::size_t sizeBytes) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0) return false;
+    const std::string data(sizeBytes, 'v');
+    const bool written = write(fd, data.data(), data.size()) == static_cast<ssize_t>(data.size());
+    close(fd);
+    return written;
+}

@@ -1,0 +1,7 @@
+// Test entry for the engine: no window, no display, only Qt's core.
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
