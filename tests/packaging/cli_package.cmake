@@ -4,15 +4,7 @@
 
 cmake_minimum_required(VERSION 3.25)
 
-function(run out_var)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE out
-        ERROR_VARIABLE err)
-    if(NOT result EQUAL 0)
-        string(REPLACE ";" " " command "${ARGN}")
-        message(FATAL_ERROR "cli_package: '${command}' failed (${result}):\n${out}\n${err}")
-    endif()
-    set(${out_var} "${out}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/run_command.cmake)
 
 file(REMOVE_RECURSE ${OUTPUT})
 run(ignored ${CMAKE_COMMAND} --build ${BUILD_DIR} --target varnel varnel-cli)
