@@ -36,18 +36,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display of our own: Xvfb picks a free number and writes it to descriptor 3 once it is ready.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"${work}/display" \
-    >"${work}/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 200); do
-    [[ -s "${work}/display" ]] && break
-    sleep 0.1
-done
-number="$(head -n 1 "${work}/display")"
-[[ -n "${number}" ]] || { echo "screenshots: Xvfb did not start" >&2; cat "${work}/xvfb.log" >&2; exit 1; }
-export DISPLAY=":${number}"
-unset WAYLAND_DISPLAY
+# A display of our own.
+source "${root}/scripts/lib/x_display.sh"
+start_x_display "${work}" || { echo "screenshots: no display" >&2; exit 1; }
 
 # Waits for a visible window whose title matches; prints its id.
 window_named() {

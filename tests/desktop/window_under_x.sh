@@ -25,16 +25,8 @@ fail() {
     exit 1
 }
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"${work}/display" \
-    >"${work}/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 200); do
-    [[ -s "${work}/display" ]] && break
-    sleep 0.1
-done
-[[ -s "${work}/display" ]] || fail "Xvfb did not start: $(cat "${work}/xvfb.log")"
-export DISPLAY=":$(head -n 1 "${work}/display")"
-unset WAYLAND_DISPLAY
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/x_display.sh"
+start_x_display "${work}" || fail "no display"
 
 mkdir -p "${work}/home" "${work}/tmp"
 HOME="${work}/home" TMPDIR="${work}/tmp" QT_QPA_PLATFORM=xcb "${program}" \
