@@ -18,7 +18,6 @@ WORK=$(mktemp -d /var/tmp/varnel-abort-XXXXXX)
 IMAGE=$WORK/disk.img
 MOUNT=$WORK/mnt
 CGROUP=/sys/fs/cgroup/blkio/varnel-abort-$$
-DISPLAY_NUMBER=:$((90 + $$ % 9))
 LOOP=""
 XVFB_PID=""
 APP_PID=""
@@ -48,10 +47,10 @@ mkdir "$CGROUP"
 echo "$DEVICE $THROTTLE_BPS" > "$CGROUP/blkio.throttle.write_bps_device"
 echo "$DEVICE $THROTTLE_BPS" > "$CGROUP/blkio.throttle.read_bps_device"
 
-Xvfb "$DISPLAY_NUMBER" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-XVFB_PID=$!
-export DISPLAY=$DISPLAY_NUMBER
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+pids=()
+source "$(dirname "$0")/lib/x_display.sh"
+start_x_display "$WORK"
+XVFB_PID=${pids[0]}
 
 # The program (and so the disk I/O of its runs) in the throttled cgroup, its temporary
 # directory on the throttled disk.
