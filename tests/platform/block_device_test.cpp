@@ -61,26 +61,11 @@ TEST_F(PlatformDirectoryStorage, MemoryFileSystemsHaveNoDevice) {
 // An ext4 file system on a loop device of its own: nothing else moves its bytes, so its counters
 // must show at least what a direct write sent.
 TEST_F(PlatformDirectoryStorage, LoopDeviceCountsTheBytesWrittenDirectly) {
-    const std::string image = scratch_.file("disk.img");
-    const std::string point = scratch_.file("disk");
-    ASSERT_EQ(mkdir(point.c_str(), 0700), 0);
-    ASSERT_EQ(std::system(("truncate -s 32M " + image + " && mkfs.ext4 -q " + image).c_str()), 0);
-    std::unique_ptr<FILE, int (*)(FILE*)> losetup(
-        popen(("losetup -f --show " + image + " 2>/dev/null").c_str(), "r"), pclose);
-    ASSERT_NE(losetup, nullptr);
-    char line[256] = {};
-    if (fgets(line, sizeof line, losetup.get()) == nullptr) GTEST_SKIP() << "no loop device";
-    std::string loop(line);
-    loop.erase(loop.find_last_not_of("\n") + 1);
-    struct Detach {
-        std::string loop;
-        ~Detach() { std::system(("losetup -d " + loop).c_str()); }
-    } detach{loop};
-    ASSERT_EQ(mount(loop.c_str(), point.c_str(), "ext4", 0, nullptr), 0) << std::strerror(errno);
-    struct Unmount {
-        std::string point;
-        ~Unmount() { umount2(point.c_str(), MNT_DETACH); }
-    } unmount{point};
+    const LoopMount disk = MountExt4Loop("disk", 32);
+    if (disk.point.empty() && !HasFailure()) GTEST_SKIP() << "no loop device";
+    ASSERT_FALSE(disk.point.empty());
+    const std::string& point = disk.point;
+    const std::string& loop = disk.loop;
 
     DirectoryStorage storage;
     ASSERT_TRUE(FindDirectoryStorage(point.c_str(), &storage));
