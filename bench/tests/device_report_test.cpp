@@ -15,6 +15,11 @@ struct DeviceCase {
     const char* summaryEnding; // the end of the summary's device line
 };
 
+// Named, not dumped as bytes: ctest's test names stay the same from build to build.
+void PrintTo(const DeviceCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class BenchDeviceReport : public testing::TestWithParam<DeviceCase> {};
 
 TEST_P(BenchDeviceReport, RoundLineAndSummaryTellWhetherTheDeviceCarriedEachPhase) {

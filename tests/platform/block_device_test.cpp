@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <memory>
+#include <ostream>
 #include <unistd.h>
 
 namespace {
@@ -16,6 +17,11 @@ struct CountersCase {
     const char* statText;
     std::optional<DeviceCounters> expected;
 };
+
+// Named, not dumped as bytes: ctest's test names stay the same from build to build.
+void PrintTo(const CountersCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class PlatformDeviceCountersParse : public testing::TestWithParam<CountersCase> {};
 
