@@ -25,6 +25,28 @@ QJsonObject RunJson(const ToolRun& run) {
             {"peakRssKB", static_cast<double>(run.peakRssKB)}};
 }
 
+// Varnel's phases as its test folder's device saw them: the name (null for none) and the bytes
+// it moved in each phase (null when unknown).
+void AddDeviceJson(const ToolRun& run, QJsonObject& json) {
+    json["device"] = run.device.isEmpty() ? QJsonValue() : QJsonValue(run.device);
+    json["fileSystemType"] = run.fileSystemType;
+    QJsonObject phases = json["phases"].toObject();
+    for (int phase = 0; phase < kPhaseCount; ++phase) {
+        QJsonObject figures = phases[kPhaseNames[phase]].toObject();
+        figures["bytes"] = static_cast<double>(run.phaseBytes[phase]);
+        figures["deviceBytes"] = run.deviceBytes[phase]
+                                     ? QJsonValue(static_cast<double>(*run.deviceBytes[phase]))
+                                     : QJsonValue();
+        phases[kPhaseNames[phase]] = figures;
+    }
+    json["phases"] = phases;
+}
+
+// The device carried the phase: it moved at least the bytes the phase asked for.
+bool Carried(const ToolRun& run, int phase) {
+    return run.deviceBytes[phase] && *run.deviceBytes[phase] >= run.phaseBytes[phase];
+}
+
 double CpuSecondsPerGB(double cpuSeconds, double movedBytes) {
     return movedBytes > 0 ? cpuSeconds / (movedBytes / kBytesPerGB) : 0;
 }
@@ -77,6 +99,26 @@ BenchSummary Summarize(const BenchResults& results) {
     return summary;
 }
 
+QString DeviceText(const BenchResults& results) {
+    if (results.pairs.empty()) return {};
+    const ToolRun& first = results.pairs.front().varnel;
+    if (first.device.isEmpty())
+        return "Device: none (" + first.fileSystemType +
+               "): no counters tell what reached a disk\n";
+    QString text = "Rounds whose Varnel phase the device " + first.device +
+                   " carried (moved at least the phase's bytes; by the device's own counters, "
+                   "so other processes' I/O on it counts too):";
+    bool allCarried = true;
+    for (int phase = 0; phase < kPhaseCount; ++phase) {
+        int carried = 0;
+        for (const PairRecord& pair : results.pairs)
+            carried += Carried(pair.varnel, phase) ? 1 : 0;
+        allCarried = allCarried && carried == static_cast<int>(results.pairs.size());
+        text += QString(" %1 %2/%3").arg(kPhaseNames[phase]).arg(carried).arg(results.pairs.size());
+    }
+    return text + " " + Verdict(allCarried) + "\n";
+}
+
 QString PairText(int pairNumber, const PairRecord& pair) {
     QString text = QString("round %1 ").arg(pairNumber);
     for (const auto& [name, run] : {std::pair{"Varnel", &pair.varnel},
@@ -85,6 +127,18 @@ QString PairText(int pairNumber, const PairRecord& pair) {
         for (int phase = 0; phase < kPhaseCount; ++phase)
             text += QString::asprintf(" %s %7.1f", kPhaseNames[phase], run->mbPerSecond[phase]);
         text += name == std::string_view("fio") ? " MB/s" : " MB/s |";
+    }
+    // What Varnel's phases moved on the device, in percent of their bytes: below 100 in the
+    // direct mode, the device did not carry the run.
+    const ToolRun& varnel = pair.varnel;
+    if (varnel.device.isEmpty()) return text + " | device: none (" + varnel.fileSystemType + ")";
+    text += " | device " + varnel.device + " moved";
+    for (int phase = 0; phase < kPhaseCount; ++phase) {
+        const std::optional<std::uint64_t>& bytes = varnel.deviceBytes[phase];
+        text += bytes && varnel.phaseBytes[phase] > 0
+                    ? QString::asprintf(" %llu%%", static_cast<unsigned long long>(
+                                                       *bytes * 100 / varnel.phaseBytes[phase]))
+                    : QString(" ?");
     }
     return text;
 }
@@ -119,7 +173,8 @@ QString SummaryText(const BenchResults& results, const BenchSummary& summary) {
             Verdict(figures.toFio.ratio >= kMinRateRatio), figures.toFio.lowestRatio,
             figures.toFio.highestRatio);
     }
-    text += "(medians over the rounds; each ratio is the median of the rounds' ratios)\n\n";
+    text += "(medians over the rounds; each ratio is the median of the rounds' ratios)\n";
+    text += DeviceText(results) + "\n";
 
     if (summary.haveMemory) {
         const MemoryRecord& small = results.memory[0];
@@ -148,10 +203,12 @@ QString SummaryText(const BenchResults& results, const BenchSummary& summary) {
 QJsonObject ResultsJson(const BenchResults& results, const BenchSummary& summary) {
     const BenchOptions& options = results.options;
     QJsonArray pairs;
-    for (const PairRecord& pair : results.pairs)
-        pairs.append(QJsonObject{{"varnel", RunJson(pair.varnel)},
-                                 {"bare", RunJson(pair.bare)},
-                                 {"fio", RunJson(pair.fio)}});
+    for (const PairRecord& pair : results.pairs) {
+        QJsonObject varnel = RunJson(pair.varnel);
+        AddDeviceJson(pair.varnel, varnel);
+        pairs.append(QJsonObject{
+            {"varnel", varnel}, {"bare", RunJson(pair.bare)}, {"fio", RunJson(pair.fio)}});
+    }
 
     QJsonObject phases;
     for (int phase = 0; phase < kPhaseCount; ++phase) {

@@ -64,6 +64,8 @@ struct BenchSummary {
 
 double Median(std::vector<double> values);
 BenchSummary Summarize(const BenchResults& results);
+// Whether the test folder's device carried each of Varnel's phases in every round.
+QString DeviceText(const BenchResults& results);
 QString PairText(int pairNumber, const PairRecord& pair);
 QString SummaryText(const BenchResults& results, const BenchSummary& summary);
 QJsonObject ResultsJson(const BenchResults& results, const BenchSummary& summary);

@@ -7,6 +7,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 enum Phase { kWritePhase, kReadPhase, kRandomPhase };
 constexpr int kPhaseCount = 3;
@@ -23,6 +24,13 @@ struct ToolRun {
     // CPU of the whole processes, start-up included (wait4).
     double processCpuSeconds = 0;
     long peakRssKB = 0; // Varnel's process (wait4); for fio the largest of its three processes
+    // Varnel: the bytes each phase asked for, and those the test folder's block device read and
+    // wrote during it by its own counters (other processes' I/O on it counts too). No device
+    // name when the folder has none; no bytes when the counters could not be read.
+    std::array<std::uint64_t, kPhaseCount> phaseBytes{};
+    QString device;
+    QString fileSystemType;
+    std::array<std::optional<std::uint64_t>, kPhaseCount> deviceBytes{};
 };
 
 // The sizes of one run, as the window takes them; the counts are the run plan's.

@@ -3,6 +3,7 @@
 #include "app/ufmMain.h"
 #include "bench/bench_error.h"
 #include "bench/child_process.h"
+#include "engine/device_meter.h"
 #include "engine/run_state.h"
 #include "support/modal_box_watcher.h"
 #include "toolkit/application.h"
@@ -50,6 +51,14 @@ double RateOf(const QString& line, const char* phase) {
     return match.captured(3).toDouble();
 }
 
+// The window's message as a phase begins (0, 1, 2) or as the run is done (3); -1 for others.
+int PhaseOfMessage(const QString& message) {
+    if (message.startsWith("Sequential write of")) return 0;
+    if (message.startsWith("Sequential read of")) return 1;
+    if (message.startsWith("Random ")) return 2;
+    return message == "Done!" ? kPhaseCount : -1;
+}
+
 QString Slashed(const QString& directory) {
     return directory.endsWith('/') ? directory : directory + '/';
 }
@@ -88,6 +97,22 @@ QJsonObject RunWindow(const BenchOptions& options) {
     window.cTestMbs->SetText(QString::number(options.testSizeMB));
     window.cChunkSize->SetText(QString::number(options.blockSizeKB));
 
+    // The device's counters are read where the window says a phase begins and where it says
+    // Done!: it says so between the phases, outside their timed intervals.
+    DeviceMeter meter(options.directory.toLocal8Bit().constData());
+    std::array<std::optional<std::uint64_t>, kPhaseCount> deviceBytes{};
+    int meteredPhase = -1;
+    const QObject phaseWatch;
+    QObject::connect(window.cMsg->model(), &QAbstractItemModel::rowsInserted, &phaseWatch,
+                     [&](const QModelIndex&, int first, int) {
+                         const int next = PhaseOfMessage(window.cMsg->Items.Strings(first));
+                         if (next < 0) return;
+                         if (meteredPhase >= 0 && next == meteredPhase + 1)
+                             deviceBytes[meteredPhase] = meter.BytesSinceStart();
+                         meteredPhase = next;
+                         meter.Start();
+                     });
+
     rusage before{};
     getrusage(RUSAGE_SELF, &before);
     // The run lives inside the click: it returns when the window is idle again.
@@ -120,7 +145,14 @@ QJsonObject RunWindow(const BenchOptions& options) {
         rates.append(RateOf(fields[phase]->Text(), kPhaseNames[phase]));
     }
     const RunSizes sizes{options.testSizeMB, options.blockSizeKB};
+    QJsonArray deviceJson;
+    for (const std::optional<std::uint64_t>& bytes : deviceBytes)
+        deviceJson.append(bytes ? QJsonValue(static_cast<double>(*bytes)) : QJsonValue());
     return {{"testPath", testPath},
+            {"device", meter.HasDevice() ? QJsonValue(QString::fromStdString(meter.DeviceName()))
+                                         : QJsonValue()},
+            {"fileSystemType", QString::fromStdString(meter.FileSystemType())},
+            {"deviceBytes", deviceJson},
             {"lines", lines},
             {"mbPerSecond", rates},
             {"movedBytes", static_cast<double>(sizes.MovedBytes())},
@@ -179,6 +211,17 @@ VarnelRun RunVarnelChild(const std::string& benchProgram, const QString& directo
         run.figures.mbPerSecond[phase] = rates[phase].toDouble();
     }
     run.figures.movedBytes = static_cast<std::uint64_t>(report["movedBytes"].toDouble());
+    const RunPlan plan = sizes.Plan();
+    run.figures.phaseBytes = {plan.FileBytes(), plan.FileBytes(),
+                              static_cast<std::uint64_t>(plan.randomOperationCount) *
+                                  static_cast<std::uint64_t>(plan.blockSizeBytes)};
+    run.figures.device = report["device"].toString();
+    run.figures.fileSystemType = report["fileSystemType"].toString();
+    const QJsonArray deviceBytes = report["deviceBytes"].toArray();
+    for (int phase = 0; phase < kPhaseCount && phase < deviceBytes.size(); ++phase)
+        if (deviceBytes[phase].isDouble())
+            run.figures.deviceBytes[phase] =
+                static_cast<std::uint64_t>(deviceBytes[phase].toDouble());
     run.figures.runCpuSeconds = report["runCpuSeconds"].toDouble();
     run.figures.processCpuSeconds = child.CpuSeconds();
     run.figures.peakRssKB = child.PeakRssKB();

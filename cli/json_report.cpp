@@ -50,7 +50,10 @@ nlohmann::ordered_json JsonReport(const CliOptions& options, const RunPlan& plan
                           {"bytes", phase.bytes},
                           {"ms", phase.ms},
                           {"mbPerSecond", Rate(phase.mbPerSecond)},
-                          {"line", phase.line}};
+                          {"line", phase.line},
+                          // The device's own counters: other processes' I/O on it counts too.
+                          {"device", run.device.empty() ? Json() : Json(run.device)},
+                          {"deviceBytes", phase.deviceBytes ? Json(*phase.deviceBytes) : Json()}};
             if (!phase.error.empty()) entry["error"] = phase.error;
             phases.push_back(entry);
         }

@@ -60,6 +60,8 @@ RunReport RunOnce(const CliOptions& options, const RunPlan& plan, const StopRequ
         return report;
     }
     run.CreateTestFile(options.directory.c_str());
+    report.device = run.Meter()->DeviceName();
+    report.fileSystemType = run.Meter()->FileSystemType();
     PhaseRunner runner(progress, stop);
     for (TimedPhase phase : {TimedPhase::Write, TimedPhase::Read, TimedPhase::Random}) {
         const PhaseOutcome outcome = phase == TimedPhase::Write ? run.Write(runner)
@@ -74,9 +76,19 @@ RunReport RunOnce(const CliOptions& options, const RunPlan& plan, const StopRequ
     return report;
 }
 
-void PrintRun(const RunReport& run) {
+// deviceNoted: the word on other processes' I/O is said once, before the first device figure.
+void PrintRun(const RunReport& run, bool& deviceNoted) {
+    if (!run.device.empty() && !deviceNoted) {
+        std::fprintf(stderr,
+                     "Note: the device figures are %s's own counters: other processes' I/O on it "
+                     "during a phase counts too.\n",
+                     run.device.c_str());
+        deviceNoted = true;
+    }
     for (const PhaseReport& phase : run.phases) {
         std::printf("%s %s\n", PhaseLabel(phase.phase), phase.line.c_str());
+        const std::string deviceLine = DeviceLine(run, phase);
+        if (!deviceLine.empty()) std::printf("%s\n", deviceLine.c_str());
         if (!phase.error.empty()) std::fprintf(stderr, "varnel-cli: %s\n", phase.error.c_str());
     }
     std::fflush(stdout);
@@ -112,13 +124,14 @@ int main(int argc, char** argv) {
 
     std::vector<RunReport> runs;
     bool failed = false;
+    bool deviceNoted = false;
     for (int i = 0; i < options.runs && !stop.Requested() && !failed; ++i) {
         runs.push_back(RunOnce(options, *plan, stop, progress));
         const RunReport& run = runs.back();
         failed = !run.Complete() && !stop.Requested();
         if (printLines) {
             if (options.runs > 1) std::printf("Run %d of %d\n", i + 1, options.runs);
-            PrintRun(run);
+            PrintRun(run, deviceNoted);
         } else if (failed) {
             for (const PhaseReport& phase : run.phases)
                 if (!phase.error.empty())

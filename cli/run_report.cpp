@@ -21,6 +21,7 @@ PhaseReport ReportPhase(TimedPhase phase, const PhaseOutcome& outcome, const Run
     PhaseReport report;
     report.phase = phase;
     report.end = outcome.end;
+    report.deviceBytes = outcome.deviceBytes;
     const bool random = phase == TimedPhase::Random;
     switch (outcome.end) {
     case PhaseEnd::Done: {
@@ -55,6 +56,25 @@ PhaseReport ReportPhase(TimedPhase phase, const PhaseOutcome& outcome, const Run
         break;
     }
     return report;
+}
+
+std::string DeviceLine(const RunReport& run, const PhaseReport& phase) {
+    // An aborted phase prints no figures to compare with; its JSON still has the device's bytes.
+    if (phase.end != PhaseEnd::Done) return {};
+    if (run.device.empty())
+        return "device: none (" +
+               (run.fileSystemType.empty() ? std::string("file system unknown")
+                                           : run.fileSystemType) +
+               ")";
+    if (!phase.deviceBytes) return "device: " + run.device + ", counters not readable";
+    constexpr std::uint64_t kBytesPerMB = 1048576;
+    const std::uint64_t deviceBytes = *phase.deviceBytes;
+    std::string line =
+        "device moved " + std::to_string((deviceBytes + kBytesPerMB / 2) / kBytesPerMB) + " MB";
+    // Whole percent, rounded down: 100% only when the device moved every byte the phase asked
+    // for.
+    if (phase.bytes > 0) line += " (" + std::to_string(deviceBytes * 100 / phase.bytes) + "%)";
+    return line;
 }
 
 std::array<std::optional<double>, 3> PhaseMedians(const std::vector<RunReport>& runs) {

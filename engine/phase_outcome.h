@@ -5,6 +5,7 @@
 #include "platform/win_types.h"
 
 #include <cstdint>
+#include <optional>
 
 enum class TimedPhase { Write, Read, Random };
 
@@ -22,6 +23,9 @@ struct PhaseOutcome {
     bool writing = false;
     // OpenFailed: the file system refused uncached (direct) access to the file.
     bool directIoRefused = false;
+    // Bytes the folder's block device read and wrote from just before the open to just after
+    // the close, outside the measured time; none when the folder has no device or no meter ran.
+    std::optional<std::uint64_t> deviceBytes;
 
     bool Done() const { return end == PhaseEnd::Done; }
 };

@@ -2,6 +2,19 @@
 
 #include "engine/generator.h"
 
+namespace {
+
+// The counters are read outside the phase's call, so outside its clock: they do not change its
+// figures.
+template <typename Phase> PhaseOutcome Metered(std::optional<DeviceMeter>& meter, Phase phase) {
+    if (meter) meter->Start();
+    PhaseOutcome outcome = phase();
+    if (meter) outcome.deviceBytes = meter->BytesSinceStart();
+    return outcome;
+}
+
+} // namespace
+
 bool TestRun::PrepareBuffer() {
     buffer_ = AllocateAligned(static_cast<std::size_t>(plan_.blockSizeBytes) + 1);
     if (!buffer_) return false;
@@ -11,20 +24,24 @@ bool TestRun::PrepareBuffer() {
 }
 
 void TestRun::CreateTestFile(const char* directory) {
+    meter_.emplace(directory);
     testFile_.emplace(directory);
 }
 
 PhaseOutcome TestRun::Write(PhaseRunner& runner) {
-    return WithCreationReason(runner.Write(FileName(), buffer_.get(), plan_), FileName(),
-                              CreationError());
+    return Metered(meter_, [&] {
+        return WithCreationReason(runner.Write(FileName(), buffer_.get(), plan_), FileName(),
+                                  CreationError());
+    });
 }
 
 PhaseOutcome TestRun::Read(PhaseRunner& runner) {
-    return runner.Read(FileName(), buffer_.get(), plan_);
+    return Metered(meter_, [&] { return runner.Read(FileName(), buffer_.get(), plan_); });
 }
 
 PhaseOutcome TestRun::Random(PhaseRunner& runner, bool readWrite) {
-    return runner.Random(FileName(), buffer_.get(), plan_, readWrite);
+    return Metered(meter_,
+                   [&] { return runner.Random(FileName(), buffer_.get(), plan_, readWrite); });
 }
 
 void TestRun::End() {

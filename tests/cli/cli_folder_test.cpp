@@ -15,8 +15,8 @@ TEST_F(CliFolderTest, MemoryBackedFolderWarnsAndTheRunGoesOn) {
     EXPECT_EQ(result.exitStatus, 0) << result.err.toStdString();
     EXPECT_TRUE(result.err.contains("held in memory, not on a disk")) << result.err.toStdString();
     const QStringList lines = result.OutLines();
-    ASSERT_EQ(lines.size(), 3);
-    EXPECT_TRUE(lines[2].startsWith("Random access: 1MB in ")) << lines[2].toStdString();
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_TRUE(lines[4].startsWith("Random access: 1MB in ")) << lines[4].toStdString();
     EXPECT_TRUE(TestFilesIn(QString::fromStdString(point)).isEmpty());
 }
 

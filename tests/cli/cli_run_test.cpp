@@ -31,14 +31,18 @@ TEST_F(CliRunTest, CompletedRunPrintsTheWindowsThreeLinesAndExitsZero) {
     const CliResult result = RunCli(SmallRun());
     EXPECT_EQ(result.exitStatus, 0) << result.err.toStdString();
     const QStringList lines = result.OutLines();
-    ASSERT_EQ(lines.size(), 3) << result.out.toStdString();
+    ASSERT_EQ(lines.size(), 6) << result.out.toStdString();
     const QString figures = R"(in \d+\.\d\ds = \d+\.\dMB per second$)";
     EXPECT_TRUE(QRegularExpression("^Sequential write: 10MB " + figures).match(lines[0]).hasMatch())
         << lines[0].toStdString();
-    EXPECT_TRUE(QRegularExpression("^Sequential read: 10MB " + figures).match(lines[1]).hasMatch())
-        << lines[1].toStdString();
-    EXPECT_TRUE(QRegularExpression("^Random access: 1MB " + figures).match(lines[2]).hasMatch())
+    EXPECT_TRUE(QRegularExpression("^Sequential read: 10MB " + figures).match(lines[2]).hasMatch())
         << lines[2].toStdString();
+    EXPECT_TRUE(QRegularExpression("^Random access: 1MB " + figures).match(lines[4]).hasMatch())
+        << lines[4].toStdString();
+    // Under each result, what the folder's device moved, or the file system that has none.
+    const QRegularExpression deviceLine(R"(^(device moved \d+ MB \(\d+%\)|device: none \(.+\))$)");
+    for (int i : {1, 3, 5})
+        EXPECT_TRUE(deviceLine.match(lines[i]).hasMatch()) << lines[i].toStdString();
     EXPECT_FALSE(result.err.contains('\r'))
         << "no progress line when standard error is no terminal";
 }
@@ -72,6 +76,9 @@ TEST_F(CliRunTest, JsonCarriesEveryFigureComputedByTheWindowsCode) {
         EXPECT_EQ(phase.at("outcome"), "done");
         EXPECT_EQ(phase.at("bytes"), bytes[i]);
         EXPECT_FALSE(phase.contains("error"));
+        // A device's name comes with its bytes; a folder on none has neither.
+        ASSERT_TRUE(phase.contains("device") && phase.contains("deviceBytes")) << phase.dump();
+        EXPECT_EQ(phase.at("device").is_null(), phase.at("deviceBytes").is_null()) << phase.dump();
         const auto ms = phase.at("ms").get<std::uint32_t>();
         EXPECT_GE(ms, 1u) << "a completed phase counts at least 1 ms";
         const bool random = i == 2;
@@ -88,10 +95,11 @@ TEST_F(CliRunTest, FiveRunsPrintEachRunAndTheMedians) {
     const CliResult result = RunCli(SmallRun({"--runs", "5", "--json", jsonPath}));
     ASSERT_EQ(result.exitStatus, 0) << result.err.toStdString();
     const QStringList lines = result.OutLines();
-    ASSERT_EQ(lines.size(), 5 * 4 + 4) << result.out.toStdString();
+    // Each run: its heading, and three results each with its device line.
+    ASSERT_EQ(lines.size(), 5 * 7 + 4) << result.out.toStdString();
     EXPECT_EQ(lines[0], "Run 1 of 5");
-    EXPECT_EQ(lines[16], "Run 5 of 5");
-    EXPECT_EQ(lines[20], "Median of 5 runs");
+    EXPECT_EQ(lines[28], "Run 5 of 5");
+    EXPECT_EQ(lines[35], "Median of 5 runs");
 
     QFile file(jsonPath);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -105,7 +113,7 @@ TEST_F(CliRunTest, FiveRunsPrintEachRunAndTheMedians) {
             rates.push_back(run.at("phases")[phase].at("mbPerSecond").get<double>());
         std::sort(rates.begin(), rates.end());
         EXPECT_EQ(report.at("median").at(names[phase]).get<double>(), rates[2]);
-        EXPECT_EQ(lines[21 + static_cast<int>(phase)],
+        EXPECT_EQ(lines[36 + static_cast<int>(phase)],
                   labels[phase] + QString::asprintf("%.1fMB per second", rates[2]));
     }
 }

@@ -1,13 +1,17 @@
 #pragma once
-// Real file-system faults: a tiny or read-only tmpfs mounted in a mount namespace private to
-// the test's thread, so nothing outside the test ever sees it.
+// Real file systems for the tests: a tiny or read-only tmpfs, or ext4 on a loop device of its
+// own, mounted in a mount namespace private to the test's thread, so nothing outside the test
+// ever sees them.
 
 #include "scratch_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <sched.h>
 #include <string>
 #include <sys/mount.h>
@@ -28,6 +32,8 @@ protected:
     ~PrivateMountTest() override {
         for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it)
             umount2(it->c_str(), MNT_DETACH);
+        for (const std::string& loop : loops_)
+            std::system(("losetup -d " + loop + " 2>/dev/null").c_str());
     }
 
     // Mounts a fresh tmpfs on a new directory inside the scratch directory; returns its path,
@@ -46,8 +52,47 @@ protected:
         return point;
     }
 
+    struct LoopMount {
+        std::string point; // empty when there is none
+        std::string loop;  // /dev/loopN
+    };
+
+    // A fresh ext4 of sizeMB on a loop device that nothing else uses, mounted on a new directory
+    // inside the scratch directory. Its inode tables and journal are written out by mkfs, so the
+    // kernel does not write them behind a test's back. Empty point when the machine has no free
+    // loop device (the test should skip); a failure is recorded when mkfs or mount fail.
+    LoopMount MountExt4Loop(const std::string& name, int sizeMB) {
+        const std::string image = scratch_.file(name + ".img");
+        const std::string point = scratch_.file(name);
+        if (mkdir(point.c_str(), 0700) != 0) {
+            ADD_FAILURE() << "mkdir " << point << ": " << std::strerror(errno);
+            return {};
+        }
+        const std::string mkfs = "truncate -s " + std::to_string(sizeMB) + "M " + image +
+                                 " && mkfs.ext4 -q -E lazy_itable_init=0,lazy_journal_init=0 " +
+                                 image;
+        if (std::system(mkfs.c_str()) != 0) {
+            ADD_FAILURE() << mkfs;
+            return {};
+        }
+        std::unique_ptr<FILE, int (*)(FILE*)> losetup(
+            popen(("losetup -f --show " + image + " 2>/dev/null").c_str(), "r"), pclose);
+        char line[256] = {};
+        if (!losetup || fgets(line, sizeof line, losetup.get()) == nullptr) return {};
+        std::string loop(line);
+        loop.erase(loop.find_last_not_of('\n') + 1);
+        loops_.push_back(loop);
+        if (mount(loop.c_str(), point.c_str(), "ext4", 0, nullptr) != 0) {
+            ADD_FAILURE() << "mount " << loop << ": " << std::strerror(errno);
+            return {};
+        }
+        mounts_.push_back(point);
+        return {point, loop};
+    }
+
     ScratchDir scratch_;
 
 private:
     std::vector<std::string> mounts_;
+    std::vector<std::string> loops_;
 };
