@@ -17,37 +17,36 @@ RunSettings TfmMain::PhaseOptions() const {
     return options;
 }
 
-PhaseOutcome TfmMain::WriteTest(const char* fileName, char* buffer, std::int32_t blockSizeBytes,
-                                std::int32_t testSizeKB) {
-    const RunPlan plan = PlanPhases(testSizeKB, blockSizeBytes / 1024, PhaseOptions());
+PhaseOutcome TfmMain::RunPhase(TEdit* field, const char* openFailure,
+                               const std::function<PhaseOutcome(PhaseRunner&)>& phase) {
     StopRequest stop;
     WindowProgress progress(*this, stop);
     PhaseRunner runner(progress, stop);
-    const PhaseOutcome outcome =
-        WithCreationReason(runner.Write(fileName, buffer, plan), fileName, testFileError_);
-    ReportPhaseEnd(cWrites, outcome, "File not created...");
+    const PhaseOutcome outcome = phase(runner);
+    ReportPhaseEnd(field, outcome, openFailure);
     return outcome;
+}
+
+PhaseOutcome TfmMain::WriteTest(const char* fileName, char* buffer, std::int32_t blockSizeBytes,
+                                std::int32_t testSizeKB) {
+    const RunPlan plan = PlanPhases(testSizeKB, blockSizeBytes / 1024, PhaseOptions());
+    return RunPhase(cWrites, "File not created...", [&](PhaseRunner& runner) {
+        return WithCreationReason(runner.Write(fileName, buffer, plan), fileName, testFileError_);
+    });
 }
 
 PhaseOutcome TfmMain::ReadTest(const char* fileName, char* buffer, std::int32_t blockSizeBytes,
                                std::int32_t testSizeKB) {
     const RunPlan plan = PlanPhases(testSizeKB, blockSizeBytes / 1024, PhaseOptions());
-    StopRequest stop;
-    WindowProgress progress(*this, stop);
-    PhaseRunner runner(progress, stop);
-    const PhaseOutcome outcome = runner.Read(fileName, buffer, plan);
-    ReportPhaseEnd(cReads, outcome, "File not opened...");
-    return outcome;
+    return RunPhase(cReads, "File not opened...",
+                    [&](PhaseRunner& runner) { return runner.Read(fileName, buffer, plan); });
 }
 
 PhaseOutcome TfmMain::RandomTest(const char* fileName, char* buffer, std::int32_t blockSizeBytes,
                                  std::int32_t testSizeKB) {
     const RunSettings options = PhaseOptions();
     const RunPlan plan = PlanPhases(testSizeKB, blockSizeBytes / 1024, options);
-    StopRequest stop;
-    WindowProgress progress(*this, stop);
-    PhaseRunner runner(progress, stop);
-    const PhaseOutcome outcome = runner.Random(fileName, buffer, plan, options.randomReadWrite);
-    ReportPhaseEnd(cRandom, outcome, "File not opened...");
-    return outcome;
+    return RunPhase(cRandom, "File not opened...", [&](PhaseRunner& runner) {
+        return runner.Random(fileName, buffer, plan, options.randomReadWrite);
+    });
 }

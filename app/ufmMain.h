@@ -19,7 +19,10 @@
 #include "toolkit/spin_button.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+
+class PhaseRunner;
 
 class TfmMain : public TForm {
     Q_OBJECT
@@ -122,6 +125,9 @@ private:
 
     // The options of the cache group and the random-mode button as they are now.
     RunSettings PhaseOptions() const;
+    // Runs one phase in the engine with the window as its progress sink, then reports its end.
+    PhaseOutcome RunPhase(TEdit* field, const char* openFailure,
+                          const std::function<PhaseOutcome(PhaseRunner&)>& phase);
     // Leaves a phase's end where the user sees it: a box, the message list, the field's hint.
     void ReportPhaseEnd(TEdit* field, const PhaseOutcome& outcome, const char* openFailure);
     void ReportFailure(const QString& text, const PhaseOutcome& outcome);
