@@ -2,6 +2,8 @@
 
 #include "toolkit/colors.h"
 
+#include <QEvent>
+#include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
 
@@ -43,50 +45,83 @@ int TCGauge::PercentDone() const {
 
 void TCGauge::SetForeColor(const QColor& color) {
     foreColor_ = color;
+    ForgetTextPatches();
     update();
 }
 
 void TCGauge::SetBackColor(const QColor& color) {
     backColor_ = color;
+    ForgetTextPatches();
     update();
+}
+
+void TCGauge::resizeEvent(QResizeEvent* event) {
+    ForgetTextPatches();
+    TControl<QWidget>::resizeEvent(event);
+}
+
+void TCGauge::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) ForgetTextPatches();
+    TControl<QWidget>::changeEvent(event);
 }
 
 void TCGauge::paintEvent(QPaintEvent*) {
     ++paintCount_;
     QPainter painter(this);
-    painter.setPen(clWindowFrame());
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
-
-    const QRect inner = rect().adjusted(1, 1, -1, -1);
+    // The frame as a fill that the bar then covers inside: stroking it with a pen cost as much
+    // as all the rest of a repaint.
+    painter.fillRect(rect(), clWindowFrame());
     const int percent = PercentDone();
+    PaintBar(painter, percent);
+    if (percent < 0 || percent >= static_cast<int>(textPatches_.size())) {
+        PaintText(painter, percent);
+        return;
+    }
+    const TextPatch& patch = TextPatchFor(percent);
+    painter.drawImage(patch.rect.topLeft(), patch.image);
+}
+
+void TCGauge::PaintBar(QPainter& painter, int percent) const {
+    const QRect inner = rect().adjusted(1, 1, -1, -1);
     const int filled = static_cast<int>(std::int64_t{inner.width()} * percent / 100);
     painter.fillRect(inner, backColor_);
     painter.fillRect(QRect(inner.topLeft(), QSize(filled, inner.height())), foreColor_);
+}
 
+void TCGauge::PaintText(QPainter& painter, int percent) const {
     // White drawn as the difference inverts whatever lies under each pixel of the text.
     painter.setCompositionMode(QPainter::CompositionMode_Difference);
     painter.setPen(Qt::white);
-    if (const QStaticText* text = PercentText(percent)) {
-        const QSizeF size = text->size();
-        painter.drawStaticText(QPointF(inner.x() + (inner.width() - size.width()) / 2,
-                                       inner.y() + (inner.height() - size.height()) / 2),
-                               *text);
-    } else {
-        painter.drawText(inner, Qt::AlignCenter, QStringLiteral("%1%").arg(percent));
-    }
+    painter.setFont(font());
+    painter.drawText(rect().adjusted(1, 1, -1, -1), Qt::AlignCenter,
+                     QStringLiteral("%1%").arg(percent));
 }
 
-const QStaticText* TCGauge::PercentText(int percent) {
-    if (percent < 0 || percent >= static_cast<int>(percentTexts_.size())) return nullptr;
-    if (!percentTextsReady_ || percentTextsFont_ != font()) {
-        percentTextsFont_ = font();
-        for (std::size_t i = 0; i < percentTexts_.size(); ++i) {
-            QStaticText& text = percentTexts_[i];
-            text.setTextFormat(Qt::PlainText);
-            text.setText(QStringLiteral("%1%").arg(i));
-            text.prepare(QTransform(), percentTextsFont_);
-        }
-        percentTextsReady_ = true;
+const TCGauge::TextPatch& TCGauge::TextPatchFor(int percent) {
+    const qreal pixelRatio = devicePixelRatioF();
+    if (pixelRatio != textPatchesPixelRatio_) {
+        ForgetTextPatches();
+        textPatchesPixelRatio_ = pixelRatio;
     }
-    return &percentTexts_[static_cast<std::size_t>(percent)];
+    TextPatch& patch = textPatches_[static_cast<std::size_t>(percent)];
+    if (!patch.image.isNull()) return patch;
+
+    // The text's box with room for glyphs that reach past it, within the frame.
+    const QRect inner = rect().adjusted(1, 1, -1, -1);
+    const QRect textBox = QFontMetrics(font()).boundingRect(inner, Qt::AlignCenter,
+                                                            QStringLiteral("%1%").arg(percent));
+    patch.rect = textBox.adjusted(-2, -2, 2, 2) & inner;
+    patch.image = QImage(patch.rect.size() * pixelRatio, QImage::Format_RGB32);
+    patch.image.setDevicePixelRatio(pixelRatio);
+    // Drawn as the whole gauge would be, then cut to the patch: the same pixels either way.
+    QPainter painter(&patch.image);
+    painter.translate(-patch.rect.topLeft());
+    PaintBar(painter, percent);
+    PaintText(painter, percent);
+    return patch;
+}
+
+void TCGauge::ForgetTextPatches() {
+    for (TextPatch& patch : textPatches_)
+        patch = TextPatch();
 }

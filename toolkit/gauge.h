@@ -8,8 +8,8 @@
 #include "toolkit/control.h"
 
 #include <QColor>
-#include <QFont>
-#include <QStaticText>
+#include <QImage>
+#include <QRect>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -43,18 +43,27 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
-    // Laying the percentage out anew was most of a repaint, and a timed phase repaints up to a
-    // hundred times: the 101 texts are laid out once for the gauge's font.
-    const QStaticText* PercentText(int percent);
+    // A timed phase repaints the gauge up to a hundred times, and drawing the inverted text was
+    // a third of each repaint. So the text, with the bar and background under it, is drawn once per
+    // percentage for the gauge's size, font and colours, and afterwards only copied.
+    struct TextPatch {
+        QRect rect;
+        QImage image;
+    };
+    const TextPatch& TextPatchFor(int percent);
+    void ForgetTextPatches();
+    void PaintBar(QPainter& painter, int percent) const;
+    void PaintText(QPainter& painter, int percent) const;
     std::int32_t minValue_ = 0;
     std::int32_t maxValue_ = 100;
     std::int32_t progress_ = 0;
     QColor foreColor_;
     QColor backColor_;
     int paintCount_ = 0;
-    std::array<QStaticText, 101> percentTexts_;
-    QFont percentTextsFont_;
-    bool percentTextsReady_ = false;
+    std::array<TextPatch, 101> textPatches_;
+    qreal textPatchesPixelRatio_ = 0;
 };

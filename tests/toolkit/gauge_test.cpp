@@ -4,6 +4,7 @@
 #include "toolkit/gauge.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -129,6 +130,74 @@ TEST(Gauge, DrawsAFramedBarAndThePercentageInverted) {
     }
     EXPECT_GT(lightOnBar, 0);
     EXPECT_GT(darkOnBack, 0);
+}
+
+// The look the gauge must have, drawn here from its description: a frame, the bar over the
+// background, and the percentage centred in the inverse of what lies under it.
+QImage ExpectedLook(QSize size, const QFont& font, const QColor& fore, const QColor& back,
+                    int percent) {
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.fillRect(image.rect(), clWindowFrame());
+    const QRect inner = image.rect().adjusted(1, 1, -1, -1);
+    painter.fillRect(inner, back);
+    painter.fillRect(QRect(inner.topLeft(), QSize(inner.width() * percent / 100, inner.height())),
+                     fore);
+    painter.setCompositionMode(QPainter::CompositionMode_Difference);
+    painter.setPen(Qt::white);
+    painter.setFont(font);
+    painter.drawText(inner, Qt::AlignCenter, QStringLiteral("%1%").arg(percent));
+    return image;
+}
+
+QImage LookOf(TCGauge& gauge) {
+    return gauge.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The gauge keeps what it drew for each percentage; whatever changes its look must not leave an
+// old picture behind.
+TEST(Gauge, LooksAsDescribedAtEveryPercentageAndAfterEachChangeOfLook) {
+    TForm form;
+    auto* gauge = new TCGauge(&form);
+    gauge->resize(201, 17);
+    gauge->SetMaxValue(99);
+    ASSERT_TRUE(ShowActive(form));
+    QColor fore(0, 102, 204);
+    QColor back(255, 255, 255);
+    gauge->SetForeColor(fore);
+    gauge->SetBackColor(back);
+
+    const auto expectLookAt = [&](std::int32_t progress, const char* after) {
+        SCOPED_TRACE(after);
+        SCOPED_TRACE(progress);
+        gauge->SetProgress(progress);
+        EXPECT_EQ(LookOf(*gauge),
+                  ExpectedLook(gauge->size(), gauge->font(), fore, back, gauge->PercentDone()));
+    };
+    for (std::int32_t progress = 0; progress <= 99; ++progress)
+        expectLookAt(progress, "first drawing");
+    for (std::int32_t progress : {50, 0, 99})
+        expectLookAt(progress, "drawn before");
+
+    fore = QColor(128, 0, 0);
+    gauge->SetForeColor(fore);
+    expectLookAt(50, "new bar colour");
+    back = QColor(255, 255, 0);
+    gauge->SetBackColor(back);
+    expectLookAt(50, "new background colour");
+    QFont inherited = form.font();
+    inherited.setPixelSize(9);
+    form.setFont(inherited);
+    ASSERT_EQ(gauge->font().pixelSize(), 9);
+    expectLookAt(50, "the window's new font");
+    QFont larger = gauge->font();
+    larger.setPixelSize(15);
+    gauge->setFont(larger);
+    expectLookAt(50, "a font of its own");
+    gauge->resize(120, 24);
+    expectLookAt(50, "new size");
+    gauge->SetMinValue(-99);
+    expectLookAt(0, "new minimum");
 }
 
 } // namespace
