@@ -14,6 +14,10 @@ DWORD TickCount() {
     return GetTickCount();
 }
 
+DWORD CoarseTickCount() {
+    return GetCoarseTickCount();
+}
+
 std::uint32_t CalendarSeconds() {
     return static_cast<std::uint32_t>(std::time(nullptr));
 }
@@ -40,7 +44,7 @@ PhaseOutcome Failed(PhaseEnd end, DWORD error, bool writing) {
 } // namespace
 
 PhaseClock SystemClock() {
-    return {&TickCount, &CalendarSeconds};
+    return {&TickCount, &CoarseTickCount, &CalendarSeconds};
 }
 
 const char* PhaseName(TimedPhase phase) {
@@ -101,8 +105,8 @@ PhaseOutcome PhaseRunner::Random(const char* fileName, char* buffer, const RunPl
                      randomData ? randomData.get() : buffer, readWrite, true, true, false});
 }
 
-// The one timed loop. Per step: the transfer, its one check, one tick read, and the stop test;
-// the sink is called only at the gauge's points and when events have waited 100 ms.
+// The one timed loop. Per step: the transfer, its one check, one read of the coarse tick and the
+// stop test; the sink is called only at the gauge's points and when events have waited 100 ms.
 PhaseOutcome PhaseRunner::Transfer(const Job& job) {
     const std::int32_t stepInterval = std::max<std::int32_t>(job.stepCount / 100, 1);
     const auto blockBytes = static_cast<DWORD>(job.blockSizeBytes);
@@ -119,7 +123,12 @@ PhaseOutcome PhaseRunner::Transfer(const Job& job) {
             (job.flags & FILE_FLAG_NO_BUFFERING) != 0 && outcome.error == ERROR_INVALID_PARAMETER;
         return outcome;
     }
-    DWORD lastEventsTick = startTick;
+    const auto progressAt = [&](std::int32_t i) {
+        return PhaseProgress{job.phase, i, job.stepCount, clock_.tickMs() - startTick,
+                             blockSizeKB * i};
+    };
+    DWORD lastEventsTick = 0; // set at step 0, which is always a gauge point
+    std::int32_t stepsToGaugePoint = 0;
     for (std::int32_t i = 0; i < job.stepCount; ++i) {
         const bool writing = job.writes && (!job.alternate || i % 2 == 0);
         if (job.random && !SeekBlock(file.get(), job.blockSizeBytes, DrawRandom() % randomBlocks))
@@ -132,14 +141,16 @@ PhaseOutcome PhaseRunner::Transfer(const Job& job) {
         if (!moved || movedBytes != blockBytes)
             return Failed(PhaseEnd::TransferFailed, moved ? 0 : GetLastError(), writing);
 
-        const DWORD nowTick = clock_.tickMs();
-        if (i % stepInterval == 0) {
-            sink_.Step({job.phase, i, job.stepCount, nowTick - startTick, blockSizeKB * i});
-            lastEventsTick = nowTick;
-        } else if (nowTick - lastEventsTick >= kPumpIntervalMs) {
-            sink_.Pump({job.phase, i, job.stepCount, nowTick - startTick, blockSizeKB * i});
-            lastEventsTick = nowTick;
+        const DWORD eventsTick = clock_.coarseTickMs();
+        if (stepsToGaugePoint == 0) {
+            sink_.Step(progressAt(i));
+            lastEventsTick = eventsTick;
+            stepsToGaugePoint = stepInterval;
+        } else if (eventsTick - lastEventsTick >= kPumpIntervalMs) {
+            sink_.Pump(progressAt(i));
+            lastEventsTick = eventsTick;
         }
+        --stepsToGaugePoint;
         if (stop_.Requested()) {
             file.reset();
             PhaseOutcome outcome;

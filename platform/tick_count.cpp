@@ -6,12 +6,24 @@
 #include <ctime>
 #include <sched.h>
 
-DWORD GetTickCount() {
+namespace {
+
+DWORD TickOf(clockid_t clock) {
     timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
+    clock_gettime(clock, &now);
     const auto elapsedMs = static_cast<std::uint64_t>(now.tv_sec) * 1000u +
                            static_cast<std::uint64_t>(now.tv_nsec) / 1'000'000u;
     return static_cast<DWORD>(elapsedMs); // wraps after 49.7 days, as callers expect
+}
+
+} // namespace
+
+DWORD GetTickCount() {
+    return TickOf(CLOCK_MONOTONIC);
+}
+
+DWORD GetCoarseTickCount() {
+    return TickOf(CLOCK_MONOTONIC_COARSE);
 }
 
 void Sleep(DWORD milliseconds) {

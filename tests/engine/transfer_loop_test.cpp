@@ -21,9 +21,9 @@ protected:
         options.cacheMode = CacheMode::Enabled;
         return PlanPhases(blockCount * kBlockKB, kBlockKB, options);
     }
-    PhaseOutcome ReadBlocks(std::int32_t blockCount, DWORD msPerTickRead) {
+    PhaseOutcome ReadBlocks(std::int32_t blockCount, DWORD msPerBlock) {
         EXPECT_TRUE(MakeFile(path_, static_cast<std::size_t>(blockCount) * 1024));
-        PhaseRunner runner(sink_, stop_, FakeClock::Make(msPerTickRead));
+        PhaseRunner runner(sink_, stop_, FakeClock::Make(msPerBlock));
         return runner.Read(path_.c_str(), buffer_.data(), Plan(blockCount));
     }
     static std::vector<std::int32_t> Indices(const std::vector<PhaseProgress>& reports) {
@@ -86,7 +86,7 @@ TEST_F(TransferLoopTest, ReportsCarryTheInterimFigures) {
     EXPECT_EQ(second.index, 4);
     EXPECT_EQ(second.stepCount, 400);
     EXPECT_EQ(second.measuredKB, 4 * kBlockKB);
-    EXPECT_EQ(second.elapsedMs, 25u) << "five tick reads of 5 ms since the start";
+    EXPECT_EQ(second.elapsedMs, 25u) << "five blocks of 5 ms since the start";
 }
 
 TEST_F(TransferLoopTest, PhaseWithinOneTickCountsAsOneMillisecond) {
@@ -96,10 +96,9 @@ TEST_F(TransferLoopTest, PhaseWithinOneTickCountsAsOneMillisecond) {
 }
 
 TEST_F(TransferLoopTest, DoneCarriesTheTimeFromOpenToClose) {
-    // One read before the open, one per block, one after the close.
     const PhaseOutcome outcome = ReadBlocks(10, 3);
     EXPECT_EQ(outcome.end, PhaseEnd::Done);
-    EXPECT_EQ(outcome.elapsedMs, 11u * 3);
+    EXPECT_EQ(outcome.elapsedMs, 10u * 3);
 }
 
 TEST_F(TransferLoopTest, StopRequestEndsThePhaseAfterTheCurrentBlock) {
@@ -116,7 +115,7 @@ TEST_F(TransferLoopTest, StopRequestEndsThePhaseAfterTheCurrentBlock) {
     const PhaseOutcome outcome = runner.Read(path_.c_str(), buffer_.data(), Plan(64));
     EXPECT_EQ(outcome.end, PhaseEnd::Aborted);
     EXPECT_EQ(outcome.measuredKB, 10 * kBlockKB);
-    EXPECT_EQ(outcome.elapsedMs, 12u * 2) << "the open, 11 blocks and the close";
+    EXPECT_EQ(outcome.elapsedMs, 11u * 2) << "blocks 0 to 10";
     EXPECT_EQ(sink.steps.back().index, 10);
 }
 
