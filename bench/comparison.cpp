@@ -65,22 +65,38 @@ BenchResults Measure(const BenchOptions& options, const BenchDirectory& director
             .arg(options.blockSizeKB)
             .arg(options.pairs));
 
+    // The order turns round every round (Varnel, bare loop, fio; fio, bare loop, Varnel): the
+    // bare loop always runs next to Varnel, and neither always goes first. The first round
+    // starts with Varnel, whose priority the other two then take.
     for (int pairNumber = 1; pairNumber <= options.pairs; ++pairNumber) {
         PairRecord pair;
-        const VarnelRun varnel = RunVarnelChild(benchProgram, directory.Path(), runtimeDirectory,
-                                                sizes, options.randomReadWrite);
-        pair.varnel = varnel.figures;
-        results.nice = varnel.nice;
-        directory.CheckClean("Varnel");
-        StopIfInterrupted();
+        const auto runVarnel = [&] {
+            const VarnelRun varnel = RunVarnelChild(
+                benchProgram, directory.Path(), runtimeDirectory, sizes, options.randomReadWrite);
+            pair.varnel = varnel.figures;
+            results.nice = varnel.nice;
+            directory.CheckClean("Varnel");
+            StopIfInterrupted();
+        };
+        const auto runFio = [&] {
+            pair.fio = RunFioPhases(options.fioProgram, directory.FioFileName(), sizes,
+                                    options.randomReadWrite, results.nice);
+            directory.CheckClean("fio");
+            StopIfInterrupted();
+        };
+        const bool varnelFirst = pairNumber % 2 == 1;
+        if (varnelFirst)
+            runVarnel();
+        else
+            runFio();
         pair.bare =
-            RunBareLoop(directory.BareFileName(), sizes, options.randomReadWrite, varnel.nice);
+            RunBareLoop(directory.BareFileName(), sizes, options.randomReadWrite, results.nice);
         directory.CheckClean("The bare loop");
         StopIfInterrupted();
-        pair.fio = RunFioPhases(options.fioProgram, directory.FioFileName(), sizes,
-                                options.randomReadWrite, varnel.nice);
-        directory.CheckClean("fio");
-        StopIfInterrupted();
+        if (varnelFirst)
+            runFio();
+        else
+            runVarnel();
         Say(PairText(pairNumber, pair));
         results.pairs.push_back(pair);
     }
