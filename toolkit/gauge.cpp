@@ -33,8 +33,22 @@ void TCGauge::SetProgress(std::int32_t value) {
     if (value == progress_) return;
     const int shownBefore = PercentDone();
     progress_ = value;
-    // Painting is the slow part of a run; only a new whole percentage is worth it.
-    if (PercentDone() != shownBefore) repaint();
+    // Painting is the slow part of a run; only a new whole percentage is worth it, and only
+    // where the two percentages look different: the bar's end and the text.
+    const int shownNow = PercentDone();
+    if (shownNow == shownBefore) return;
+    const QRect inner = rect().adjusted(1, 1, -1, -1);
+    const auto barEnd = [&](int percent) {
+        return inner.x() + static_cast<int>(std::int64_t{inner.width()} * percent / 100);
+    };
+    const int from = std::min(barEnd(shownBefore), barEnd(shownNow));
+    const int to = std::max(barEnd(shownBefore), barEnd(shownNow));
+    QRect changed(from, inner.y(), to - from, inner.height());
+    if (shownNow >= 0 && shownNow < static_cast<int>(textPatches_.size()))
+        changed |= TextPatchFor(shownNow).rect;
+    if (shownBefore >= 0 && shownBefore < static_cast<int>(textPatches_.size()))
+        changed |= TextPatchFor(shownBefore).rect;
+    repaint(changed);
 }
 
 int TCGauge::PercentDone() const {

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -154,10 +155,21 @@ QImage LookOf(TCGauge& gauge) {
     return gauge.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+// What the window shows where the gauge is: a repaint may paint only the part that changed.
+QImage OnScreenLookOf(TCGauge& gauge) {
+    QWidget* window = gauge.window();
+    const QPoint at = gauge.mapTo(window, QPoint(0, 0));
+    return window->screen()
+        ->grabWindow(window->winId(), at.x(), at.y(), gauge.width(), gauge.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
 // The gauge keeps what it drew for each percentage; whatever changes its look must not leave an
 // old picture behind.
 TEST(Gauge, LooksAsDescribedAtEveryPercentageAndAfterEachChangeOfLook) {
     TForm form;
+    form.resize(300, 60); // room for the gauge at each of its sizes
     auto* gauge = new TCGauge(&form);
     gauge->resize(201, 17);
     gauge->SetMaxValue(99);
@@ -170,9 +182,12 @@ TEST(Gauge, LooksAsDescribedAtEveryPercentageAndAfterEachChangeOfLook) {
     const auto expectLookAt = [&](std::int32_t progress, const char* after) {
         SCOPED_TRACE(after);
         SCOPED_TRACE(progress);
+        QCoreApplication::processEvents(); // the look's own change is painted first
         gauge->SetProgress(progress);
-        EXPECT_EQ(LookOf(*gauge),
-                  ExpectedLook(gauge->size(), gauge->font(), fore, back, gauge->PercentDone()));
+        const QImage expected =
+            ExpectedLook(gauge->size(), gauge->font(), fore, back, gauge->PercentDone());
+        EXPECT_EQ(OnScreenLookOf(*gauge), expected) << "as the repaint left it";
+        EXPECT_EQ(LookOf(*gauge), expected) << "drawn whole";
     };
     for (std::int32_t progress = 0; progress <= 99; ++progress)
         expectLookAt(progress, "first drawing");
