@@ -1,6 +1,6 @@
 #pragma once
-// The benchmark's command line: where, how large, how often, and which of its two roles this
-// process plays (the comparison itself, or one run of the window for it).
+// The benchmark's command line: where, how large, how often, and which of its three roles this
+// process plays (the comparison itself, or one run of the window or of the bare loop for it).
 
 #include <QString>
 #include <optional>
@@ -9,6 +9,11 @@ struct BenchOptions {
     // One run of the real window in this process, its figures printed as one JSON line; the
     // comparison starts the bench again in this role for every Varnel run.
     bool varnelOnce = false;
+    // One run of the bare loop on bareFile at the nice value given, in a process of its own as
+    // Varnel's run has one: a new process starts with other memory than a long-lived one.
+    bool bareOnce = false;
+    QString bareFile;
+    int nice = 0;
     QString directory; // empty: a fresh directory under the temporary directory for large files
     // Non-empty ("zram" or "loop"): the runs happen on an ext4 file system on a block device held
     // in memory, which the bench makes as root and removes at the end. Excludes --dir.

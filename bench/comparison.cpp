@@ -1,6 +1,6 @@
 #include "bench/comparison.h"
 
-#include "bench/bare_loop.h"
+#include "bench/bare_child.h"
 #include "bench/bench_directory.h"
 #include "bench/bench_error.h"
 #include "bench/bench_report.h"
@@ -89,8 +89,8 @@ BenchResults Measure(const BenchOptions& options, const BenchDirectory& director
             runVarnel();
         else
             runFio();
-        pair.bare =
-            RunBareLoop(directory.BareFileName(), sizes, options.randomReadWrite, results.nice);
+        pair.bare = RunBareChild(benchProgram, directory.BareFileName(), sizes,
+                                 options.randomReadWrite, results.nice);
         directory.CheckClean("The bare loop");
         StopIfInterrupted();
         if (varnelFirst)

@@ -40,6 +40,9 @@ TEST_P(AcceptedOptions, SetWhatTheySay) {
     c.expectedChange(expected);
     const BenchOptions& got = *parsed.options;
     EXPECT_EQ(got.varnelOnce, expected.varnelOnce);
+    EXPECT_EQ(got.bareOnce, expected.bareOnce);
+    EXPECT_EQ(got.bareFile, expected.bareFile);
+    EXPECT_EQ(got.nice, expected.nice);
     EXPECT_EQ(got.directory, expected.directory);
     EXPECT_EQ(got.ramDevice, expected.ramDevice);
     EXPECT_EQ(got.testSizeMB, expected.testSizeMB);
@@ -103,7 +106,16 @@ INSTANTIATE_TEST_SUITE_P(
                          o.varnelOnce = true;
                          o.directory = "/d";
                          o.testSizeMB = 20;
-                     }}),
+                     }},
+        AcceptedCase{
+            "OneBareRun",
+            {"--bare-once", "--bare-file", "/d/bare.dat", "--nice", "-10", "--size-mb", "30000"},
+            [](BenchOptions& o) {
+                o.bareOnce = true;
+                o.bareFile = "/d/bare.dat";
+                o.nice = -10;
+                o.testSizeMB = 30000; // no memory runs in this role
+            }}),
     [](const testing::TestParamInfo<AcceptedCase>& info) { return info.param.name; });
 
 struct RefusedCase {
@@ -148,7 +160,11 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"MemoryRunTooLarge", {"--size-mb", "25000"}, "--no-memory"},
         RefusedCase{"ColonInDirectory", {"--dir", "/mnt/a:b"}, "colon"},
         RefusedCase{
-            "OneVarnelRunWithoutDirectory", {"--varnel-once"}, "--varnel-once needs --dir."}),
+            "OneVarnelRunWithoutDirectory", {"--varnel-once"}, "--varnel-once needs --dir."},
+        RefusedCase{"OneBareRunWithoutFile", {"--bare-once"}, "--bare-once needs --bare-file."},
+        RefusedCase{"NiceBeyondTheLeast",
+                    {"--bare-once", "--bare-file", "f", "--nice", "20"},
+                    "not in range -20 to 19"}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
 
 TEST(BenchOptions, HelpIsTheUsageAndSucceeds) {
@@ -158,8 +174,9 @@ TEST(BenchOptions, HelpIsTheUsageAndSucceeds) {
     for (const char* option : {"--dir", "--ram-device", "--size-mb", "--block-kb", "--pairs",
                                "--random", "--no-memory", "--json", "--fio", "--smoke"})
         EXPECT_TRUE(parsed.message.contains(option)) << option;
-    // The child's role is the bench's own business.
-    EXPECT_FALSE(parsed.message.contains("--varnel-once"));
+    // The children's roles are the bench's own business.
+    for (const char* option : {"--varnel-once", "--bare-once", "--bare-file", "--nice"})
+        EXPECT_FALSE(parsed.message.contains(option)) << option;
 }
 
 } // namespace
