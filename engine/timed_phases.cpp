@@ -14,10 +14,6 @@ DWORD TickCount() {
     return GetTickCount();
 }
 
-DWORD CoarseTickCount() {
-    return GetCoarseTickCount();
-}
-
 std::uint32_t CalendarSeconds() {
     return static_cast<std::uint32_t>(std::time(nullptr));
 }
@@ -44,7 +40,7 @@ PhaseOutcome Failed(PhaseEnd end, DWORD error, bool writing) {
 } // namespace
 
 PhaseClock SystemClock() {
-    return {&TickCount, &CoarseTickCount, &CalendarSeconds};
+    return {&TickCount, &CalendarSeconds};
 }
 
 const char* PhaseName(TimedPhase phase) {
@@ -105,9 +101,13 @@ PhaseOutcome PhaseRunner::Random(const char* fileName, char* buffer, const RunPl
                      randomData ? randomData.get() : buffer, readWrite, true, true, false});
 }
 
-// The one timed loop. Per step: the transfer, its one check, one read of the coarse tick and the
-// stop test; the sink is called only at the gauge's points and when events have waited 100 ms.
+// The one timed loop. Per step: the transfer, its one check and the stop test. The tick is read
+// at the gauge's points, and for the events' 100 ms after every block while blocks take a
+// millisecond or more; faster blocks, which would spend a good part of their time reading it,
+// read it only every few blocks (the stride doubles while a stride ends within one millisecond,
+// up to kMaxEventsStride, and is back to one as soon as one does not).
 PhaseOutcome PhaseRunner::Transfer(const Job& job) {
+    constexpr std::int32_t kMaxEventsStride = 8;
     const std::int32_t stepInterval = std::max<std::int32_t>(job.stepCount / 100, 1);
     const auto blockBytes = static_cast<DWORD>(job.blockSizeBytes);
     const std::int32_t blockSizeKB = job.blockSizeBytes / 1024;
@@ -123,12 +123,11 @@ PhaseOutcome PhaseRunner::Transfer(const Job& job) {
             (job.flags & FILE_FLAG_NO_BUFFERING) != 0 && outcome.error == ERROR_INVALID_PARAMETER;
         return outcome;
     }
-    const auto progressAt = [&](std::int32_t i) {
-        return PhaseProgress{job.phase, i, job.stepCount, clock_.tickMs() - startTick,
-                             blockSizeKB * i};
-    };
-    DWORD lastEventsTick = 0; // set at step 0, which is always a gauge point
-    std::int32_t stepsToGaugePoint = 0;
+    DWORD lastEventsTick = startTick;
+    DWORD strideStartTick = startTick;
+    std::int32_t eventsStride = 1;
+    std::int32_t blocksToEventsCheck = 1;
+    std::int32_t blocksToGaugePoint = 0;
     for (std::int32_t i = 0; i < job.stepCount; ++i) {
         const bool writing = job.writes && (!job.alternate || i % 2 == 0);
         if (job.random && !SeekBlock(file.get(), job.blockSizeBytes, DrawRandom() % randomBlocks))
@@ -141,16 +140,27 @@ PhaseOutcome PhaseRunner::Transfer(const Job& job) {
         if (!moved || movedBytes != blockBytes)
             return Failed(PhaseEnd::TransferFailed, moved ? 0 : GetLastError(), writing);
 
-        const DWORD eventsTick = clock_.coarseTickMs();
-        if (stepsToGaugePoint == 0) {
-            sink_.Step(progressAt(i));
-            lastEventsTick = eventsTick;
-            stepsToGaugePoint = stepInterval;
-        } else if (eventsTick - lastEventsTick >= kPumpIntervalMs) {
-            sink_.Pump(progressAt(i));
-            lastEventsTick = eventsTick;
+        const bool eventsCheck = --blocksToEventsCheck == 0;
+        const bool gaugePoint = blocksToGaugePoint-- == 0;
+        if (eventsCheck || gaugePoint) {
+            const DWORD nowTick = clock_.tickMs();
+            if (eventsCheck) {
+                eventsStride =
+                    nowTick == strideStartTick ? std::min(eventsStride * 2, kMaxEventsStride) : 1;
+                strideStartTick = nowTick;
+                blocksToEventsCheck = eventsStride;
+            }
+            const PhaseProgress progress{job.phase, i, job.stepCount, nowTick - startTick,
+                                         blockSizeKB * i};
+            if (gaugePoint) {
+                sink_.Step(progress);
+                lastEventsTick = nowTick;
+                blocksToGaugePoint = stepInterval - 1;
+            } else if (nowTick - lastEventsTick >= kPumpIntervalMs) {
+                sink_.Pump(progress);
+                lastEventsTick = nowTick;
+            }
         }
-        --stepsToGaugePoint;
         if (stop_.Requested()) {
             file.reset();
             PhaseOutcome outcome;

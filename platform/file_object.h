@@ -4,6 +4,7 @@
 
 #include "platform/file_api.h"
 
+#include <cerrno>
 #include <cstdint>
 
 // Every file system takes positions up to 2 GiB - 1; above that a file system's own limit holds.
@@ -23,5 +24,10 @@ struct FileObject {
 // Tells the test observer, if one is set.
 void ReportFileEvent(FileEvent::Kind kind, const FileObject& file);
 
-// True when the handle can be used for I/O; otherwise sets EBADF.
-bool IsUsableHandle(HANDLE file);
+// True when the handle can be used for I/O; otherwise sets EBADF. Inline: every transfer asks,
+// and in a timed loop a call into another part of the program is a cost of its own.
+inline bool IsUsableHandle(HANDLE file) {
+    if (file != INVALID_HANDLE_VALUE && file->fd >= 0) return true;
+    SetLastError(EBADF);
+    return false;
+}

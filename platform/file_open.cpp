@@ -106,12 +106,6 @@ FileOpenInfo GetFileOpenInfo(HANDLE file) {
     return file->info;
 }
 
-bool IsUsableHandle(HANDLE file) {
-    if (file != INVALID_HANDLE_VALUE && file->fd >= 0) return true;
-    SetLastError(EBADF);
-    return false;
-}
-
 BOOL CloseHandle(HANDLE object) {
     if (!IsUsableHandle(object)) return FALSE;
     // Linux releases the descriptor even when close reports an error, so it is never retried.

@@ -7,9 +7,6 @@
 
 // Milliseconds of a monotonic clock as an unsigned 32-bit count that wraps.
 DWORD GetTickCount();
-// The same count as the kernel last stored it: up to a scheduler tick (a few ms) behind, and read
-// without asking the clock hardware, so a loop can afford it after every block.
-DWORD GetCoarseTickCount();
 void Sleep(DWORD milliseconds);
 
 struct MEMORYSTATUSEX {

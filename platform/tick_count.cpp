@@ -6,24 +6,12 @@
 #include <ctime>
 #include <sched.h>
 
-namespace {
-
-DWORD TickOf(clockid_t clock) {
+DWORD GetTickCount() {
     timespec now{};
-    clock_gettime(clock, &now);
+    clock_gettime(CLOCK_MONOTONIC, &now);
     const auto elapsedMs = static_cast<std::uint64_t>(now.tv_sec) * 1000u +
                            static_cast<std::uint64_t>(now.tv_nsec) / 1'000'000u;
     return static_cast<DWORD>(elapsedMs); // wraps after 49.7 days, as callers expect
-}
-
-} // namespace
-
-DWORD GetTickCount() {
-    return TickOf(CLOCK_MONOTONIC);
-}
-
-DWORD GetCoarseTickCount() {
-    return TickOf(CLOCK_MONOTONIC_COARSE);
 }
 
 void Sleep(DWORD milliseconds) {

@@ -24,19 +24,24 @@ struct RecordingSink : ProgressSink {
     int flushes = 0;
 };
 
-// Each block takes the time the test sets: the loop reads the coarse tick once after every block,
-// and that read moves the clock on. The precise tick reads the clock as it stands; the calendar
-// stands at the seed. One clock per test process: the engine takes plain function pointers.
+// Each read of the tick moves it on by the step the test sets; the calendar stands at the seed.
+// One clock per test process: the engine takes plain function pointers.
 struct FakeClock {
     static inline DWORD nowMs = 0;
     static inline DWORD stepMs = 0;
     static inline std::uint32_t seconds = 0;
+    static inline int reads = 0;
 
-    static PhaseClock Make(DWORD msPerBlock, std::uint32_t calendarSeconds = 0) {
+    static PhaseClock Make(DWORD msPerRead, std::uint32_t calendarSeconds = 0) {
         nowMs = 1000;
-        stepMs = msPerBlock;
+        stepMs = msPerRead;
         seconds = calendarSeconds;
-        return {[] { return nowMs; }, [] { return nowMs += stepMs; }, [] { return seconds; }};
+        reads = 0;
+        return {[] {
+                    ++reads;
+                    return nowMs += stepMs;
+                },
+                [] { return seconds; }};
     }
 };
 

@@ -21,9 +21,9 @@ protected:
         options.cacheMode = CacheMode::Enabled;
         return PlanPhases(blockCount * kBlockKB, kBlockKB, options);
     }
-    PhaseOutcome ReadBlocks(std::int32_t blockCount, DWORD msPerBlock) {
+    PhaseOutcome ReadBlocks(std::int32_t blockCount, DWORD msPerTickRead) {
         EXPECT_TRUE(MakeFile(path_, static_cast<std::size_t>(blockCount) * 1024));
-        PhaseRunner runner(sink_, stop_, FakeClock::Make(msPerBlock));
+        PhaseRunner runner(sink_, stop_, FakeClock::Make(msPerTickRead));
         return runner.Read(path_.c_str(), buffer_.data(), Plan(blockCount));
     }
     static std::vector<std::int32_t> Indices(const std::vector<PhaseProgress>& reports) {
@@ -78,6 +78,25 @@ TEST_F(TransferLoopTest, EventsNeverWaitLongerThan100MsBetweenTwoReports) {
             << "between blocks " << reports[k - 1].index << " and " << reports[k].index;
 }
 
+TEST_F(TransferLoopTest, BlocksOfAMillisecondReadTheTickAfterEachFasterOnesEveryFew) {
+    struct Case {
+        DWORD msPerRead;
+        int fewestReads;
+        int mostReads;
+    };
+    // 1000 blocks, gauge points every 10. A tick that moves at every read: one read per block,
+    // one before the open and one after the close. A tick that stands still: the gauge's 100
+    // points and an events check every 8 blocks at most.
+    for (const Case c : {Case{1, 1002, 1002}, Case{0, 100, 100 + 1000 / 8 + 10}}) {
+        SCOPED_TRACE(c.msPerRead);
+        sink_ = RecordingSink();
+        ASSERT_TRUE(ReadBlocks(1000, c.msPerRead).Done());
+        EXPECT_EQ(sink_.steps.size(), 100u);
+        EXPECT_GE(FakeClock::reads, c.fewestReads);
+        EXPECT_LE(FakeClock::reads, c.mostReads);
+    }
+}
+
 TEST_F(TransferLoopTest, ReportsCarryTheInterimFigures) {
     ReadBlocks(400, 5);
     ASSERT_GE(sink_.steps.size(), 2u);
@@ -86,7 +105,7 @@ TEST_F(TransferLoopTest, ReportsCarryTheInterimFigures) {
     EXPECT_EQ(second.index, 4);
     EXPECT_EQ(second.stepCount, 400);
     EXPECT_EQ(second.measuredKB, 4 * kBlockKB);
-    EXPECT_EQ(second.elapsedMs, 25u) << "five blocks of 5 ms since the start";
+    EXPECT_EQ(second.elapsedMs, 25u) << "five tick reads of 5 ms since the start";
 }
 
 TEST_F(TransferLoopTest, PhaseWithinOneTickCountsAsOneMillisecond) {
@@ -96,9 +115,10 @@ TEST_F(TransferLoopTest, PhaseWithinOneTickCountsAsOneMillisecond) {
 }
 
 TEST_F(TransferLoopTest, DoneCarriesTheTimeFromOpenToClose) {
+    // One read before the open, one per block, one after the close.
     const PhaseOutcome outcome = ReadBlocks(10, 3);
     EXPECT_EQ(outcome.end, PhaseEnd::Done);
-    EXPECT_EQ(outcome.elapsedMs, 10u * 3);
+    EXPECT_EQ(outcome.elapsedMs, 11u * 3);
 }
 
 TEST_F(TransferLoopTest, StopRequestEndsThePhaseAfterTheCurrentBlock) {
@@ -115,7 +135,7 @@ TEST_F(TransferLoopTest, StopRequestEndsThePhaseAfterTheCurrentBlock) {
     const PhaseOutcome outcome = runner.Read(path_.c_str(), buffer_.data(), Plan(64));
     EXPECT_EQ(outcome.end, PhaseEnd::Aborted);
     EXPECT_EQ(outcome.measuredKB, 10 * kBlockKB);
-    EXPECT_EQ(outcome.elapsedMs, 11u * 2) << "blocks 0 to 10";
+    EXPECT_EQ(outcome.elapsedMs, 12u * 2) << "the open, 11 blocks and the close";
     EXPECT_EQ(sink.steps.back().index, 10);
 }
 

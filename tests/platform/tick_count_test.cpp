@@ -35,18 +35,6 @@ TEST(PlatformTickCount, NeverGoesBackwards) {
     }
 }
 
-TEST(PlatformTickCount, CoarseTickIsTheSameCountAtMostAFewMillisecondsBehind) {
-    for (int i = 0; i < 10000; ++i) {
-        const DWORD beforeMs = GetTickCount();
-        const DWORD coarseMs = GetCoarseTickCount();
-        const DWORD afterMs = GetTickCount();
-        // Signed differences of the wrapping counts: never ahead, and behind by no more than a
-        // scheduler tick (generously bounded for a loaded machine).
-        ASSERT_LE(static_cast<std::int32_t>(coarseMs - afterMs), 0) << "ahead of the tick";
-        ASSERT_LE(static_cast<std::int32_t>(beforeMs - coarseMs), 50) << "far behind the tick";
-    }
-}
-
 TEST(PlatformSleep, WaitsAtLeastTheTimeAndTicksFollow) {
     constexpr DWORD kSleepMs = 200;
     const auto start = std::chrono::steady_clock::now();
