@@ -28,9 +28,8 @@ ParsedOptions ParseBenchOptions(int argc, char** argv) {
     std::string jsonPath = BenchOptions{}.jsonPath.toStdString();
     std::string fioProgram = BenchOptions{}.fioProgram.toStdString();
     bool varnelOnce = false;
-    bool bareOnce = false;
     std::string bareFile;
-    int nice = 0;
+    bool bareFirst = false;
     bool noMemory = false;
     bool smoke = false;
 
@@ -60,13 +59,11 @@ ParsedOptions ParseBenchOptions(int argc, char** argv) {
     app.add_option("--json", jsonPath, "where the figures go as JSON (default bench-results.json)");
     app.add_option("--fio", fioProgram, "the fio to run (default: fio on the PATH)");
     app.add_flag("--smoke", smoke,
-                 "a quick check that the bench works: 32 MB, one round; exits 77 without fio");
+                 "a quick check that the bench works: 32 MB, two rounds (both orders); exits 77 without fio");
     // The comparison starts the bench again in this role for every Varnel run.
     app.add_flag("--varnel-once", varnelOnce)->group("");
-    // And in this one for every run of the bare loop.
-    app.add_flag("--bare-once", bareOnce)->group("");
     app.add_option("--bare-file", bareFile)->group("");
-    app.add_option("--nice", nice)->check(CLI::Range(-20, 19))->group("");
+    app.add_flag("--bare-first", bareFirst)->group("");
 
     try {
         app.parse(argc, argv);
@@ -78,9 +75,8 @@ ParsedOptions ParseBenchOptions(int argc, char** argv) {
 
     BenchOptions options;
     options.varnelOnce = varnelOnce;
-    options.bareOnce = bareOnce;
     options.bareFile = QString::fromLocal8Bit(bareFile);
-    options.nice = nice;
+    options.bareFirst = bareFirst;
     options.directory = QString::fromLocal8Bit(directory);
     options.ramDevice = QString::fromStdString(ramDevice);
     options.testSizeMB = testSizeMB;
@@ -94,13 +90,12 @@ ParsedOptions ParseBenchOptions(int argc, char** argv) {
 
     if (options.smoke) {
         if (sizeOption->count() == 0) options.testSizeMB = kSmokeTestSizeMB;
-        if (pairsOption->count() == 0) options.pairs = 1;
+        if (pairsOption->count() == 0) options.pairs = 2;
     }
     // Sizes the window would change on its own would not be the sizes asked for.
     if (static_cast<qint64>(options.blockSizeKB) > static_cast<qint64>(options.testSizeMB) * 1024)
         return Refuse(app, "The block may not be larger than the test file.");
-    if (!options.varnelOnce && !options.bareOnce && options.measureMemory &&
-        options.testSizeMB > kMaxTestSizeMB / 4)
+    if (!options.varnelOnce && options.measureMemory && options.testSizeMB > kMaxTestSizeMB / 4)
         return Refuse(app, "The memory run at four times the size needs --size-mb of at most " +
                                std::to_string(kMaxTestSizeMB / 4) + ", or --no-memory.");
     // fio reads a colon in a file name as the start of the next name.
@@ -108,7 +103,7 @@ ParsedOptions ParseBenchOptions(int argc, char** argv) {
         return Refuse(app, "The directory's path may not contain a colon.");
     if (options.varnelOnce && options.directory.isEmpty())
         return Refuse(app, "--varnel-once needs --dir.");
-    if (options.bareOnce && options.bareFile.isEmpty())
-        return Refuse(app, "--bare-once needs --bare-file.");
+    if (!options.varnelOnce && (!options.bareFile.isEmpty() || options.bareFirst))
+        return Refuse(app, "--bare-file and --bare-first need --varnel-once.");
     return {options, QString(), 0};
 }

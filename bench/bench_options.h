@@ -1,6 +1,6 @@
 #pragma once
-// The benchmark's command line: where, how large, how often, and which of its three roles this
-// process plays (the comparison itself, or one run of the window or of the bare loop for it).
+// The benchmark's command line: where, how large, how often, and which of its two roles this
+// process plays (the comparison itself, or one run of the window for it).
 
 #include <QString>
 #include <optional>
@@ -9,11 +9,10 @@ struct BenchOptions {
     // One run of the real window in this process, its figures printed as one JSON line; the
     // comparison starts the bench again in this role for every Varnel run.
     bool varnelOnce = false;
-    // One run of the bare loop on bareFile at the nice value given, in a process of its own as
-    // Varnel's run has one: a new process starts with other memory than a long-lived one.
-    bool bareOnce = false;
+    // With --varnel-once: the bare loop on bareFile in the same process, just before the window's
+    // run (bareFirst) or just after it.
     QString bareFile;
-    int nice = 0;
+    bool bareFirst = false;
     QString directory; // empty: a fresh directory under the temporary directory for large files
     // Non-empty ("zram" or "loop"): the runs happen on an ext4 file system on a block device held
     // in memory, which the bench makes as root and removes at the end. Excludes --dir.
@@ -40,7 +39,7 @@ ParsedOptions ParseBenchOptions(int argc, char** argv);
 constexpr int kMinTestSizeMB = 10;
 // The size field takes at most five digits.
 constexpr int kMaxTestSizeMB = 99999;
-// The smoke run: one pair, memory runs at this size and four times it. Large enough that the
+// The smoke run: two pairs (both orders), memory runs at this size and four times it. Large enough that the
 // random phase (a tenth of the file) never ends within a millisecond, which Varnel shows as
 // "Aborted...".
 constexpr int kSmokeTestSizeMB = 32;

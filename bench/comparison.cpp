@@ -1,6 +1,5 @@
 #include "bench/comparison.h"
 
-#include "bench/bare_child.h"
 #include "bench/bench_directory.h"
 #include "bench/bench_error.h"
 #include "bench/bench_report.h"
@@ -65,17 +64,20 @@ BenchResults Measure(const BenchOptions& options, const BenchDirectory& director
             .arg(options.blockSizeKB)
             .arg(options.pairs));
 
-    // The order turns round every round (Varnel, bare loop, fio; fio, bare loop, Varnel): the
-    // bare loop always runs next to Varnel, and neither always goes first. The first round
-    // starts with Varnel, whose priority the other two then take.
+    // The order turns round every round: Varnel's process (the window's run, then the bare loop
+    // beside it), then fio; then fio, then Varnel's process (the bare loop first). The first
+    // round starts with Varnel, whose priority fio then takes.
     for (int pairNumber = 1; pairNumber <= options.pairs; ++pairNumber) {
         PairRecord pair;
+        const bool varnelFirst = pairNumber % 2 == 1;
         const auto runVarnel = [&] {
             const VarnelRun varnel = RunVarnelChild(
-                benchProgram, directory.Path(), runtimeDirectory, sizes, options.randomReadWrite);
+                benchProgram, directory.Path(), runtimeDirectory, sizes, options.randomReadWrite,
+                BareAlongside{directory.BareFileName(), !varnelFirst});
             pair.varnel = varnel.figures;
+            pair.bare = varnel.bare.value_or(ToolRun());
             results.nice = varnel.nice;
-            directory.CheckClean("Varnel");
+            directory.CheckClean("Varnel or the bare loop");
             StopIfInterrupted();
         };
         const auto runFio = [&] {
@@ -84,19 +86,13 @@ BenchResults Measure(const BenchOptions& options, const BenchDirectory& director
             directory.CheckClean("fio");
             StopIfInterrupted();
         };
-        const bool varnelFirst = pairNumber % 2 == 1;
-        if (varnelFirst)
+        if (varnelFirst) {
             runVarnel();
-        else
             runFio();
-        pair.bare = RunBareChild(benchProgram, directory.BareFileName(), sizes,
-                                 options.randomReadWrite, results.nice);
-        directory.CheckClean("The bare loop");
-        StopIfInterrupted();
-        if (varnelFirst)
+        } else {
             runFio();
-        else
             runVarnel();
+        }
         Say(PairText(pairNumber, pair));
         results.pairs.push_back(pair);
     }

@@ -1,7 +1,6 @@
 // varnel_bench: Varnel's figures side by side with the bare loop's and fio's on the same disk. The
-// same program is the comparison and, started again with --varnel-once or --bare-once, each run
-// of Varnel or of the bare loop in a process of its own.
-#include "bench/bare_child.h"
+// same program is the comparison and, started again with --varnel-once, each Varnel run (with
+// the bare loop beside it) in a process of its own.
 #include "bench/bench_options.h"
 #include "bench/comparison.h"
 #include "bench/varnel_run.h"
@@ -16,7 +15,6 @@ int main(int argc, char* argv[]) {
         return parsed.exitCode;
     }
     if (parsed.options->varnelOnce) return RunVarnelOnce(argc, argv, *parsed.options);
-    if (parsed.options->bareOnce) return RunBareOnce(*parsed.options);
     QCoreApplication application(argc, argv);
     return RunComparison(*parsed.options);
 }

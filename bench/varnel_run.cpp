@@ -1,6 +1,7 @@
 #include "bench/varnel_run.h"
 
 #include "app/ufmMain.h"
+#include "bench/bare_loop.h"
 #include "bench/bench_error.h"
 #include "bench/child_process.h"
 #include "engine/device_meter.h"
@@ -73,6 +74,35 @@ void SetRandomMode(TfmMain& window, bool readWrite) {
         throw BenchError("The random mode button did not switch to " + caption + ".");
 }
 
+QJsonObject BareReport(const ToolRun& run) {
+    QJsonArray lines;
+    QJsonArray rates;
+    for (int phase = 0; phase < kPhaseCount; ++phase) {
+        lines.append(run.lines[phase]);
+        rates.append(run.mbPerSecond[phase]);
+    }
+    return {{"lines", lines},
+            {"mbPerSecond", rates},
+            {"movedBytes", static_cast<double>(run.movedBytes)},
+            {"runCpuSeconds", run.runCpuSeconds}};
+}
+
+ToolRun BareRunOf(const QJsonObject& report) {
+    const QJsonArray lines = report["lines"].toArray();
+    const QJsonArray rates = report["mbPerSecond"].toArray();
+    if (lines.size() != kPhaseCount || rates.size() != kPhaseCount)
+        throw BenchError("The Varnel run printed no figures of the bare loop.");
+    ToolRun run;
+    for (int phase = 0; phase < kPhaseCount; ++phase) {
+        run.lines[phase] = lines[phase].toString();
+        run.mbPerSecond[phase] = rates[phase].toDouble();
+    }
+    run.movedBytes = static_cast<std::uint64_t>(report["movedBytes"].toDouble());
+    run.runCpuSeconds = report["runCpuSeconds"].toDouble();
+    run.processCpuSeconds = run.runCpuSeconds; // it shares its process with Varnel
+    return run;
+}
+
 QJsonObject RunWindow(const BenchOptions& options) {
     Application->Initialize();
     Application->SetTitle("Varnel");
@@ -113,6 +143,14 @@ QJsonObject RunWindow(const BenchOptions& options) {
                          meter.Start();
                      });
 
+    const RunSizes sizes{options.testSizeMB, options.blockSizeKB};
+    // The bare loop at the priority the window gave the process, before or after its run.
+    const auto runBare = [&] {
+        return RunBareLoop(options.bareFile, sizes, options.randomReadWrite, OwnNice());
+    };
+    std::optional<ToolRun> bare;
+    if (!options.bareFile.isEmpty() && options.bareFirst) bare = runBare();
+
     rusage before{};
     getrusage(RUSAGE_SELF, &before);
     // The run lives inside the click: it returns when the window is idle again.
@@ -144,21 +182,24 @@ QJsonObject RunWindow(const BenchOptions& options) {
         lines.append(fields[phase]->Text());
         rates.append(RateOf(fields[phase]->Text(), kPhaseNames[phase]));
     }
-    const RunSizes sizes{options.testSizeMB, options.blockSizeKB};
+    if (!options.bareFile.isEmpty() && !options.bareFirst) bare = runBare();
     QJsonArray deviceJson;
     for (const std::optional<std::uint64_t>& bytes : deviceBytes)
         deviceJson.append(bytes ? QJsonValue(static_cast<double>(*bytes)) : QJsonValue());
-    return {{"testPath", testPath},
-            {"device", meter.HasDevice() ? QJsonValue(QString::fromStdString(meter.DeviceName()))
-                                         : QJsonValue()},
-            {"fileSystemType", QString::fromStdString(meter.FileSystemType())},
-            {"deviceBytes", deviceJson},
-            {"lines", lines},
-            {"mbPerSecond", rates},
-            {"movedBytes", static_cast<double>(sizes.MovedBytes())},
-            {"runCpuSeconds", CpuSeconds(after) - CpuSeconds(before)},
-            {"vmHwmKB", static_cast<double>(OwnPeakRssKB())},
-            {"nice", OwnNice()}};
+    QJsonObject report{{"testPath", testPath},
+                       {"device", meter.HasDevice()
+                                      ? QJsonValue(QString::fromStdString(meter.DeviceName()))
+                                      : QJsonValue()},
+                       {"fileSystemType", QString::fromStdString(meter.FileSystemType())},
+                       {"deviceBytes", deviceJson},
+                       {"lines", lines},
+                       {"mbPerSecond", rates},
+                       {"movedBytes", static_cast<double>(sizes.MovedBytes())},
+                       {"runCpuSeconds", CpuSeconds(after) - CpuSeconds(before)},
+                       {"vmHwmKB", static_cast<double>(OwnPeakRssKB())},
+                       {"nice", OwnNice()}};
+    if (bare) report["bare"] = BareReport(*bare);
+    return report;
 }
 
 } // namespace
@@ -179,16 +220,20 @@ int RunVarnelOnce(int argc, char** argv, const BenchOptions& options) {
 
 VarnelRun RunVarnelChild(const std::string& benchProgram, const QString& directory,
                          const QString& runtimeDirectory, const RunSizes& sizes,
-                         bool randomReadWrite) {
-    const std::vector<std::string> arguments{"--varnel-once",
-                                             "--dir",
-                                             directory.toStdString(),
-                                             "--size-mb",
-                                             std::to_string(sizes.testSizeMB),
-                                             "--block-kb",
-                                             std::to_string(sizes.blockSizeKB),
-                                             "--random",
-                                             randomReadWrite ? "rw" : "read"};
+                         bool randomReadWrite, const std::optional<BareAlongside>& bare) {
+    std::vector<std::string> arguments{"--varnel-once",
+                                       "--dir",
+                                       directory.toStdString(),
+                                       "--size-mb",
+                                       std::to_string(sizes.testSizeMB),
+                                       "--block-kb",
+                                       std::to_string(sizes.blockSizeKB),
+                                       "--random",
+                                       randomReadWrite ? "rw" : "read"};
+    if (bare) {
+        arguments.insert(arguments.end(), {"--bare-file", bare->fileName.toStdString()});
+        if (bare->first) arguments.emplace_back("--bare-first");
+    }
     // TMPDIR is set before the window exists: its test path is the temporary directory.
     EnvironmentOverrides environment{{"TMPDIR", directory.toStdString()},
                                      {"QT_QPA_PLATFORM", "offscreen"}};
@@ -227,5 +272,6 @@ VarnelRun RunVarnelChild(const std::string& benchProgram, const QString& directo
     run.figures.peakRssKB = child.PeakRssKB();
     run.vmHwmKB = static_cast<long>(report["vmHwmKB"].toDouble());
     run.nice = report["nice"].toInt();
+    if (bare) run.bare = BareRunOf(report["bare"].toObject());
     return run;
 }

@@ -7,13 +7,24 @@
 #include "bench/bench_options.h"
 #include "bench/tool_run.h"
 
+#include <optional>
 #include <string>
 
 // The child's role: one run in this process. Returns the exit code.
 int RunVarnelOnce(int argc, char** argv, const BenchOptions& options);
 
+// The bare loop run in the same process as the window, just before or just after its run. A
+// machine's speed can differ from process to process (where its memory lies, how a new process
+// is treated) by more than the few per cent the comparison looks for; side by side in one
+// process, Varnel and the bare loop differ only by the program.
+struct BareAlongside {
+    QString fileName;
+    bool first = false; // before the window's run; after it otherwise
+};
+
 struct VarnelRun {
     ToolRun figures;
+    std::optional<ToolRun> bare;
     long vmHwmKB = 0; // the child's own reading of its peak memory, at the end of its run
     int nice = 0;     // the scheduling priority the window gave its process
 };
@@ -22,4 +33,5 @@ struct VarnelRun {
 // child's XDG_RUNTIME_DIR (empty: the child inherits the parent's). Throws BenchError.
 VarnelRun RunVarnelChild(const std::string& benchProgram, const QString& directory,
                          const QString& runtimeDirectory, const RunSizes& sizes,
-                         bool randomReadWrite);
+                         bool randomReadWrite,
+                         const std::optional<BareAlongside>& bare = std::nullopt);

@@ -1,5 +1,4 @@
 // The bare loop measures all three phases, on a file of its own that it leaves nowhere.
-#include "bench/bare_child.h"
 #include "bench/bare_loop.h"
 #include "bench/bench_error.h"
 
@@ -64,36 +63,6 @@ TEST(BenchBareLoop, AMissingDirectoryFailsWithTheReason) {
     ASSERT_TRUE(directory.isValid());
     try {
         RunBareLoop(directory.filePath("gone/varnel-bench-bare-1.dat"), {1, 64}, false, 0);
-        ADD_FAILURE() << "no error";
-    } catch (const BenchError& error) {
-        EXPECT_NE(std::string(error.what()).find("No such file or directory"), std::string::npos)
-            << error.what();
-    }
-}
-
-// The comparison runs the loop as a process of its own, started from the bench's own program.
-TEST(BenchBareLoop, RunsInAProcessOfItsOwnAndLeavesNoFile) {
-    QTemporaryDir directory(DiskTemporaryDirectory() + "/varnel-bare-test-XXXXXX");
-    ASSERT_TRUE(directory.isValid());
-    const RunSizes sizes{kMinTestSizeMB, 64};
-    const ToolRun run = RunBareChild(
-        VARNEL_BENCH_PROGRAM, directory.filePath("varnel-bench-bare-1.dat"), sizes, false, 0);
-    for (int phase = 0; phase < kPhaseCount; ++phase) {
-        EXPECT_GT(run.mbPerSecond[phase], 0) << kPhaseNames[phase];
-        EXPECT_TRUE(run.lines[phase].endsWith("MB per second")) << run.lines[phase].toStdString();
-    }
-    EXPECT_EQ(run.movedBytes, sizes.MovedBytes());
-    EXPECT_GT(run.processCpuSeconds, 0) << "the child's own account, from wait4";
-    EXPECT_GT(run.peakRssKB, 0);
-    EXPECT_TRUE(QDir(directory.path()).isEmpty()) << "the bare loop left its file";
-}
-
-TEST(BenchBareLoop, AFailedChildGivesItsOwnReason) {
-    QTemporaryDir directory(DiskTemporaryDirectory() + "/varnel-bare-test-XXXXXX");
-    ASSERT_TRUE(directory.isValid());
-    try {
-        RunBareChild(VARNEL_BENCH_PROGRAM, directory.filePath("gone/varnel-bench-bare-1.dat"),
-                     {kMinTestSizeMB, 64}, false, 0);
         ADD_FAILURE() << "no error";
     } catch (const BenchError& error) {
         EXPECT_NE(std::string(error.what()).find("No such file or directory"), std::string::npos)

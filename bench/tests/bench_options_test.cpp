@@ -40,9 +40,8 @@ TEST_P(AcceptedOptions, SetWhatTheySay) {
     c.expectedChange(expected);
     const BenchOptions& got = *parsed.options;
     EXPECT_EQ(got.varnelOnce, expected.varnelOnce);
-    EXPECT_EQ(got.bareOnce, expected.bareOnce);
     EXPECT_EQ(got.bareFile, expected.bareFile);
-    EXPECT_EQ(got.nice, expected.nice);
+    EXPECT_EQ(got.bareFirst, expected.bareFirst);
     EXPECT_EQ(got.directory, expected.directory);
     EXPECT_EQ(got.ramDevice, expected.ramDevice);
     EXPECT_EQ(got.testSizeMB, expected.testSizeMB);
@@ -86,12 +85,12 @@ INSTANTIATE_TEST_SUITE_P(
                          o.jsonPath = "out.json";
                          o.fioProgram = "/opt/fio";
                      }},
-        AcceptedCase{"SmokeIsSmallAndOnce",
+        AcceptedCase{"SmokeIsSmallAndRunsBothOrders",
                      {"--smoke"},
                      [](BenchOptions& o) {
                          o.smoke = true;
                          o.testSizeMB = kSmokeTestSizeMB;
-                         o.pairs = 1;
+                         o.pairs = 2;
                      }},
         AcceptedCase{"SmokeKeepsWhatIsGiven",
                      {"--smoke", "--size-mb", "64", "--pairs", "3"},
@@ -107,15 +106,14 @@ INSTANTIATE_TEST_SUITE_P(
                          o.directory = "/d";
                          o.testSizeMB = 20;
                      }},
-        AcceptedCase{
-            "OneBareRun",
-            {"--bare-once", "--bare-file", "/d/bare.dat", "--nice", "-10", "--size-mb", "30000"},
-            [](BenchOptions& o) {
-                o.bareOnce = true;
-                o.bareFile = "/d/bare.dat";
-                o.nice = -10;
-                o.testSizeMB = 30000; // no memory runs in this role
-            }}),
+        AcceptedCase{"OneVarnelRunWithTheBareLoopFirst",
+                     {"--varnel-once", "--dir", "/d", "--bare-file", "/d/bare.dat", "--bare-first"},
+                     [](BenchOptions& o) {
+                         o.varnelOnce = true;
+                         o.directory = "/d";
+                         o.bareFile = "/d/bare.dat";
+                         o.bareFirst = true;
+                     }}),
     [](const testing::TestParamInfo<AcceptedCase>& info) { return info.param.name; });
 
 struct RefusedCase {
@@ -161,10 +159,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"ColonInDirectory", {"--dir", "/mnt/a:b"}, "colon"},
         RefusedCase{
             "OneVarnelRunWithoutDirectory", {"--varnel-once"}, "--varnel-once needs --dir."},
-        RefusedCase{"OneBareRunWithoutFile", {"--bare-once"}, "--bare-once needs --bare-file."},
-        RefusedCase{"NiceBeyondTheLeast",
-                    {"--bare-once", "--bare-file", "f", "--nice", "20"},
-                    "not in range -20 to 19"}),
+        RefusedCase{"BareLoopOutsideAVarnelRun",
+                    {"--bare-file", "/d/bare.dat"},
+                    "--bare-file and --bare-first need --varnel-once."}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
 
 TEST(BenchOptions, HelpIsTheUsageAndSucceeds) {
@@ -175,7 +172,7 @@ TEST(BenchOptions, HelpIsTheUsageAndSucceeds) {
                                "--random", "--no-memory", "--json", "--fio", "--smoke"})
         EXPECT_TRUE(parsed.message.contains(option)) << option;
     // The children's roles are the bench's own business.
-    for (const char* option : {"--varnel-once", "--bare-once", "--bare-file", "--nice"})
+    for (const char* option : {"--varnel-once", "--bare-file", "--bare-first"})
         EXPECT_FALSE(parsed.message.contains(option)) << option;
 }
 
