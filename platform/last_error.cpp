@@ -1,20 +1,11 @@
-// The thread's last error, and the system's words for an error code.
+// The system's words for an error code.
 #include "platform/win_types.h"
 
 #include <cstring>
 
 namespace {
-thread_local DWORD lastError = 0;
 thread_local char errorText[256];
 } // namespace
-
-DWORD GetLastError() {
-    return lastError;
-}
-
-void SetLastError(DWORD errorCode) {
-    lastError = errorCode;
-}
 
 const char* SystemErrorText(DWORD errorCode) {
     // The GNU strerror_r may return a static string instead of filling the buffer; either way the
