@@ -147,7 +147,8 @@ QString SummaryText(const BenchResults& results, const BenchSummary& summary) {
     const BenchOptions& options = results.options;
     QString text;
     text += QString("Direct I/O (\"Disabled (default)\"), %1 MB test file, %2 KB blocks, random "
-                    "phase %3, %4 round(s) of Varnel, the bare loop and fio, in that order\n")
+                    "phase %3, %4 round(s): Varnel's process (its run and the bare loop, "
+                    "turn about first) and fio, turn about first\n")
                 .arg(options.testSizeMB)
                 .arg(options.blockSizeKB)
                 .arg(options.randomReadWrite ? "read/write against fio randrw 50/50"
