@@ -27,17 +27,10 @@ if [[ $# -eq 0 ]]; then
 fi
 [[ -x "${program}" ]] || { echo "screenshots: no program at ${program}" >&2; exit 1; }
 
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "${pid}" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "${work}"
-}
-trap cleanup EXIT
+source "${root}/scripts/lib/x_display.sh"
+start_x_session_work
 
 # A display of our own.
-source "${root}/scripts/lib/x_display.sh"
 start_x_display "${work}" || { echo "screenshots: no display" >&2; exit 1; }
 
 # Waits for a visible window whose title matches; prints its id.

@@ -18,3 +18,17 @@ start_x_display() {
     export DISPLAY=":$(head -n 1 "${work}/display")"
     unset WAYLAND_DISPLAY
 }
+
+# start_x_session_work: a work directory in $work and an empty pids array; when the script exits,
+# every process in pids is stopped and the directory removed.
+start_x_session_work() {
+    work="$(mktemp -d)"
+    pids=()
+    trap stop_x_session_work EXIT
+}
+
+stop_x_session_work() {
+    for pid in "${pids[@]}"; do kill "${pid}" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "${work}"
+}

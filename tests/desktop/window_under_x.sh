@@ -11,21 +11,14 @@ for tool in Xvfb xdotool xprop import convert; do
     command -v "${tool}" >/dev/null || { echo "window_under_x: no ${tool}, skipped"; exit 77; }
 done
 
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "${pid}" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "${work}"
-}
-trap cleanup EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/x_display.sh"
+start_x_session_work
 
 fail() {
     echo "window_under_x: $*" >&2
     exit 1
 }
 
-source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/x_display.sh"
 start_x_display "${work}" || fail "no display"
 
 mkdir -p "${work}/home" "${work}/tmp"
