@@ -37,17 +37,12 @@ void TCGauge::SetProgress(std::int32_t value) {
     // where the two percentages look different: the bar's end and the text.
     const int shownNow = PercentDone();
     if (shownNow == shownBefore) return;
-    const QRect inner = rect().adjusted(1, 1, -1, -1);
-    const auto barEnd = [&](int percent) {
-        return inner.x() + static_cast<int>(std::int64_t{inner.width()} * percent / 100);
-    };
-    const int from = std::min(barEnd(shownBefore), barEnd(shownNow));
-    const int to = std::max(barEnd(shownBefore), barEnd(shownNow));
+    const QRect inner = Inner();
+    const int from = std::min(BarEnd(shownBefore), BarEnd(shownNow));
+    const int to = std::max(BarEnd(shownBefore), BarEnd(shownNow));
     QRect changed(from, inner.y(), to - from, inner.height());
-    if (shownNow >= 0 && shownNow < static_cast<int>(textPatches_.size()))
-        changed |= TextPatchFor(shownNow).rect;
-    if (shownBefore >= 0 && shownBefore < static_cast<int>(textPatches_.size()))
-        changed |= TextPatchFor(shownBefore).rect;
+    if (HasTextPatch(shownNow)) changed |= TextPatchFor(shownNow).rect;
+    if (HasTextPatch(shownBefore)) changed |= TextPatchFor(shownBefore).rect;
     repaint(changed);
 }
 
@@ -87,7 +82,7 @@ void TCGauge::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), clWindowFrame());
     const int percent = PercentDone();
     PaintBar(painter, percent);
-    if (percent < 0 || percent >= static_cast<int>(textPatches_.size())) {
+    if (!HasTextPatch(percent)) {
         PaintText(painter, percent);
         return;
     }
@@ -95,11 +90,24 @@ void TCGauge::paintEvent(QPaintEvent*) {
     painter.drawImage(patch.rect.topLeft(), patch.image);
 }
 
+QRect TCGauge::Inner() const {
+    return rect().adjusted(1, 1, -1, -1);
+}
+
+int TCGauge::BarEnd(int percent) const {
+    const QRect inner = Inner();
+    return inner.x() + static_cast<int>(std::int64_t{inner.width()} * percent / 100);
+}
+
+bool TCGauge::HasTextPatch(int percent) const {
+    return percent >= 0 && percent < static_cast<int>(textPatches_.size());
+}
+
 void TCGauge::PaintBar(QPainter& painter, int percent) const {
-    const QRect inner = rect().adjusted(1, 1, -1, -1);
-    const int filled = static_cast<int>(std::int64_t{inner.width()} * percent / 100);
+    const QRect inner = Inner();
     painter.fillRect(inner, backColor_);
-    painter.fillRect(QRect(inner.topLeft(), QSize(filled, inner.height())), foreColor_);
+    painter.fillRect(QRect(inner.topLeft(), QPoint(BarEnd(percent) - 1, inner.bottom())),
+                     foreColor_);
 }
 
 void TCGauge::PaintText(QPainter& painter, int percent) const {
@@ -107,8 +115,7 @@ void TCGauge::PaintText(QPainter& painter, int percent) const {
     painter.setCompositionMode(QPainter::CompositionMode_Difference);
     painter.setPen(Qt::white);
     painter.setFont(font());
-    painter.drawText(rect().adjusted(1, 1, -1, -1), Qt::AlignCenter,
-                     QStringLiteral("%1%").arg(percent));
+    painter.drawText(Inner(), Qt::AlignCenter, QStringLiteral("%1%").arg(percent));
 }
 
 const TCGauge::TextPatch& TCGauge::TextPatchFor(int percent) {
@@ -121,7 +128,7 @@ const TCGauge::TextPatch& TCGauge::TextPatchFor(int percent) {
     if (!patch.image.isNull()) return patch;
 
     // The text's box with room for glyphs that reach past it, within the frame.
-    const QRect inner = rect().adjusted(1, 1, -1, -1);
+    const QRect inner = Inner();
     const QRect textBox = QFontMetrics(font()).boundingRect(inner, Qt::AlignCenter,
                                                             QStringLiteral("%1%").arg(percent));
     patch.rect = textBox.adjusted(-2, -2, 2, 2) & inner;

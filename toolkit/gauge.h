@@ -56,6 +56,11 @@ private:
     };
     const TextPatch& TextPatchFor(int percent);
     void ForgetTextPatches();
+    // Inside the frame.
+    QRect Inner() const;
+    // The first column right of the bar at a percentage.
+    int BarEnd(int percent) const;
+    bool HasTextPatch(int percent) const;
     void PaintBar(QPainter& painter, int percent) const;
     void PaintText(QPainter& painter, int percent) const;
     std::int32_t minValue_ = 0;
