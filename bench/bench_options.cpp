@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <sched.h>
 #include <string>
 
 namespace {
@@ -24,6 +25,7 @@ ParsedOptions ParseBenchOptions(int argc, char** argv) {
     int testSizeMB = BenchOptions{}.testSizeMB;
     int blockSizeKB = BenchOptions{}.blockSizeKB;
     int pairs = BenchOptions{}.pairs;
+    int cpu = -1;
     std::string random = "read";
     std::string jsonPath = BenchOptions{}.jsonPath.toStdString();
     std::string fioProgram = BenchOptions{}.fioProgram.toStdString();
@@ -50,6 +52,11 @@ ParsedOptions ParseBenchOptions(int argc, char** argv) {
         app.add_option("--pairs", pairs,
                        "rounds of Varnel, the bare loop and fio, alternating (default 5)")
             ->check(CLI::Range(1, 1000));
+    CLI::Option* cpuOption =
+        app.add_option("--cpu", cpu,
+                       "the CPU that Varnel, the bare loop and fio all run on (default: the "
+                       "lowest-numbered one the bench may use)")
+            ->check(CLI::Range(0, CPU_SETSIZE - 1));
     app.add_option("--random", random,
                    "read: Varnel's random phase reads only, against fio randread (default); rw: "
                    "alternating write/read, against fio randrw 50/50")
@@ -59,7 +66,8 @@ ParsedOptions ParseBenchOptions(int argc, char** argv) {
     app.add_option("--json", jsonPath, "where the figures go as JSON (default bench-results.json)");
     app.add_option("--fio", fioProgram, "the fio to run (default: fio on the PATH)");
     app.add_flag("--smoke", smoke,
-                 "a quick check that the bench works: 32 MB, two rounds (both orders); exits 77 without fio");
+                 "a quick check that the bench works: 32 MB, two rounds (both orders); exits 77 "
+                 "without fio");
     // The comparison starts the bench again in this role for every Varnel run.
     app.add_flag("--varnel-once", varnelOnce)->group("");
     app.add_option("--bare-file", bareFile)->group("");
@@ -82,6 +90,7 @@ ParsedOptions ParseBenchOptions(int argc, char** argv) {
     options.testSizeMB = testSizeMB;
     options.blockSizeKB = blockSizeKB;
     options.pairs = pairs;
+    if (cpuOption->count() != 0) options.cpu = cpu;
     options.randomReadWrite = random == "rw";
     options.measureMemory = !noMemory;
     options.smoke = smoke;

@@ -20,6 +20,9 @@ struct BenchOptions {
     int testSizeMB = 1024;
     int blockSizeKB = 64;
     int pairs = 5;
+    // The CPU that Varnel, the bare loop and fio all run on; empty: the lowest-numbered one the
+    // bench may use.
+    std::optional<int> cpu;
     bool randomReadWrite = false; // Varnel's read/write random mode against fio's randrw 50/50
     bool measureMemory = true;    // the peak-memory runs at the test size and four times it
     bool smoke = false;
@@ -39,7 +42,7 @@ ParsedOptions ParseBenchOptions(int argc, char** argv);
 constexpr int kMinTestSizeMB = 10;
 // The size field takes at most five digits.
 constexpr int kMaxTestSizeMB = 99999;
-// The smoke run: two pairs (both orders), memory runs at this size and four times it. Large enough that the
-// random phase (a tenth of the file) never ends within a millisecond, which Varnel shows as
-// "Aborted...".
+// The smoke run: two pairs (both orders), memory runs at this size and four times it. Large enough
+// that the random phase (a tenth of the file) never ends within a millisecond, which Varnel shows
+// as "Aborted...".
 constexpr int kSmokeTestSizeMB = 32;

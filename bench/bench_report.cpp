@@ -155,11 +155,12 @@ QString SummaryText(const BenchResults& results, const BenchSummary& summary) {
                                              : "read only against fio randread")
                 .arg(results.pairs.size());
     text +=
-        QString("Directory %1 (%2%3), %4; all at nice %5\n\n")
+        QString("Directory %1 (%2%3), %4; all at nice %5 on CPU %6\n\n")
             .arg(results.directory, results.fileSystem,
                  results.ramDevice.isEmpty() ? QString() : ", a RAM device: " + results.ramDevice,
                  results.fioVersion)
-            .arg(results.nice);
+            .arg(results.nice)
+            .arg(results.cpu);
     text += "phase     Varnel MB/s  bare MB/s   fio MB/s   Varnel/bare  rounds from..to    "
             "Varnel/fio  rounds from..to   (target >= " +
             QString::number(kMinRateRatio, 'f', 2) + ")\n";
@@ -242,7 +243,8 @@ QJsonObject ResultsJson(const BenchResults& results, const BenchSummary& summary
                                                             : "read only vs randread"},
                      {"fioJob", "--ioengine=psync --iodepth=1 --numjobs=1 --direct=1"},
                      {"bareLoop", "open, write/read or pread at random, close; O_DIRECT"},
-                     {"nice", results.nice}}},
+                     {"nice", results.nice},
+                     {"cpu", results.cpu}}},
         {"pairs", pairs},
         {"phases", phases}};
 

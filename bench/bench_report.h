@@ -29,6 +29,7 @@ struct BenchResults {
     QString fioVersion;
     QString startedAt;
     int nice = 0; // Varnel raises its priority where it may; fio runs at the same nice value
+    int cpu = 0;  // the one CPU every contender ran on
     std::vector<PairRecord> pairs;
     std::vector<MemoryRecord> memory; // at the test size, then four times it
 };

@@ -4,6 +4,7 @@
 #include "bench/bench_error.h"
 #include "bench/bench_report.h"
 #include "bench/child_process.h"
+#include "bench/cpu_pin.h"
 #include "bench/fio_run.h"
 #include "bench/ram_device.h"
 #include "bench/varnel_run.h"
@@ -58,11 +59,15 @@ BenchResults Measure(const BenchOptions& options, const BenchDirectory& director
     results.fioVersion = fioVersion;
     results.ramDevice = ramDevice;
     results.startedAt = QDateTime::currentDateTime().toString(Qt::ISODate);
-    Say(QString("Varnel against the bare loop and %1 in %2 (%3): %4 MB, %5 KB blocks, %6 round(s)")
+    // Every process started from here on inherits it.
+    results.cpu = PinToOneCpu(options.cpu);
+    Say(QString("Varnel against the bare loop and %1 in %2 (%3): %4 MB, %5 KB blocks, %6 round(s), "
+                "on CPU %7")
             .arg(fioVersion, directory.Path(), results.fileSystem)
             .arg(options.testSizeMB)
             .arg(options.blockSizeKB)
-            .arg(options.pairs));
+            .arg(options.pairs)
+            .arg(results.cpu));
 
     // The order turns round every round: Varnel's process (the window's run, then the bare loop
     // beside it), then fio; then fio, then Varnel's process (the bare loop first). The first

@@ -47,6 +47,7 @@ TEST_P(AcceptedOptions, SetWhatTheySay) {
     EXPECT_EQ(got.testSizeMB, expected.testSizeMB);
     EXPECT_EQ(got.blockSizeKB, expected.blockSizeKB);
     EXPECT_EQ(got.pairs, expected.pairs);
+    EXPECT_EQ(got.cpu, expected.cpu);
     EXPECT_EQ(got.randomReadWrite, expected.randomReadWrite);
     EXPECT_EQ(got.measureMemory, expected.measureMemory);
     EXPECT_EQ(got.smoke, expected.smoke);
@@ -68,6 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
                          o.measureMemory = false;
                      }},
         AcceptedCase{"Rounds", {"--pairs", "7"}, [](BenchOptions& o) { o.pairs = 7; }},
+        AcceptedCase{"FirstCpu", {"--cpu", "0"}, [](BenchOptions& o) { o.cpu = 0; }},
+        AcceptedCase{"OtherCpu", {"--cpu", "3"}, [](BenchOptions& o) { o.cpu = 3; }},
         AcceptedCase{"RandomReadWrite",
                      {"--random", "rw"},
                      [](BenchOptions& o) { o.randomReadWrite = true; }},
@@ -148,6 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"ZeroBlock", {"--block-kb", "0"}, "--block-kb"},
         RefusedCase{"NoRounds", {"--pairs", "0"}, "--pairs"},
         RefusedCase{"MissingValue", {"--pairs"}, "--pairs"},
+        RefusedCase{"NegativeCpu", {"--cpu", "-1"}, "--cpu"},
+        RefusedCase{"CpuNotANumber", {"--cpu", "first"}, "--cpu"},
         RefusedCase{"UnknownRandomMode", {"--random", "write"}, "--random"},
         RefusedCase{"UnknownRamDevice", {"--ram-device", "brd"}, "--ram-device"},
         RefusedCase{"RamDeviceAndDirectory", {"--ram-device", "zram", "--dir", "/d"}, "--dir"},
@@ -169,7 +174,7 @@ TEST(BenchOptions, HelpIsTheUsageAndSucceeds) {
     EXPECT_FALSE(parsed.options);
     EXPECT_EQ(parsed.exitCode, 0);
     for (const char* option : {"--dir", "--ram-device", "--size-mb", "--block-kb", "--pairs",
-                               "--random", "--no-memory", "--json", "--fio", "--smoke"})
+                               "--cpu", "--random", "--no-memory", "--json", "--fio", "--smoke"})
         EXPECT_TRUE(parsed.message.contains(option)) << option;
     // The children's roles are the bench's own business.
     for (const char* option : {"--varnel-once", "--bare-file", "--bare-first"})
