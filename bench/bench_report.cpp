@@ -77,9 +77,15 @@ BenchSummary Summarize(const BenchResults& results) {
             return RatioSummary{Median(values), lowest != values.end() ? *lowest : 0,
                                 highest != values.end() ? *highest : 0};
         };
-        summary.phases[phase] = {Median(rates(&PairRecord::varnel)),
-                                 Median(rates(&PairRecord::fio)), Median(rates(&PairRecord::bare)),
-                                 ratios(&PairRecord::fio), ratios(&PairRecord::bare)};
+        std::vector<double> varnelMs;
+        for (const PairRecord& pair : results.pairs)
+            if (pair.varnel.mbPerSecond[phase] > 0)
+                varnelMs.push_back(static_cast<double>(pair.varnel.phaseBytes[phase]) /
+                                   kBytesPerMB / pair.varnel.mbPerSecond[phase] * 1000);
+        summary.phases[phase] = {
+            Median(rates(&PairRecord::varnel)), Median(rates(&PairRecord::fio)),
+            Median(rates(&PairRecord::bare)),   ratios(&PairRecord::fio),
+            ratios(&PairRecord::bare),          Median(varnelMs)};
     }
     double varnelCpu = 0;
     double varnelBytes = 0;
@@ -117,6 +123,19 @@ QString DeviceText(const BenchResults& results) {
         text += QString(" %1 %2/%3").arg(kPhaseNames[phase]).arg(carried).arg(results.pairs.size());
     }
     return text + " " + Verdict(allCarried) + "\n";
+}
+
+QString TickResolutionText(const BenchSummary& summary) {
+    QString text;
+    for (int phase = 0; phase < kPhaseCount; ++phase) {
+        const double ms = summary.phases[phase].varnelMs;
+        if (ms <= 0 || ms >= kResolvedPhaseMs) continue;
+        text += QString::asprintf("Varnel's %s phase lasted %.0f ms (median): its millisecond tick "
+                                  "resolves it only to %.1f %%, too coarse to judge a %.0f %% "
+                                  "margin; a larger --size-mb lengthens it.\n",
+                                  kPhaseNames[phase], ms, 100 / ms, (1 - kMinRateRatio) * 100);
+    }
+    return text;
 }
 
 QString PairText(int pairNumber, const PairRecord& pair) {
@@ -176,6 +195,7 @@ QString SummaryText(const BenchResults& results, const BenchSummary& summary) {
             figures.toFio.highestRatio);
     }
     text += "(medians over the rounds; each ratio is the median of the rounds' ratios)\n";
+    text += TickResolutionText(summary);
     text += DeviceText(results) + "\n";
 
     if (summary.haveMemory) {

@@ -38,6 +38,9 @@ struct BenchResults {
 constexpr double kMinRateRatio = 0.97;
 constexpr long kMaxRssGrowthKB = 2048;
 constexpr double kMaxCpuRatio = 1.2;
+// Varnel times a phase with a millisecond tick: from this length on, the tick's millisecond is
+// at most 1 % of the phase, fine enough to judge the target's 3 %.
+constexpr double kResolvedPhaseMs = 100;
 
 // Varnel's rate over another contender's, per round.
 struct RatioSummary {
@@ -53,6 +56,7 @@ struct PhaseSummary {
     double bareMBPerSecond = 0;
     RatioSummary toFio;  // Varnel / fio
     RatioSummary toBare; // Varnel / the bare loop
+    double varnelMs = 0; // median of Varnel's phase times, from its rates
 };
 
 struct BenchSummary {
@@ -67,6 +71,8 @@ double Median(std::vector<double> values);
 BenchSummary Summarize(const BenchResults& results);
 // Whether the test folder's device carried each of Varnel's phases in every round.
 QString DeviceText(const BenchResults& results);
+// The phases too short for Varnel's millisecond tick to tell the target's margin; empty when none.
+QString TickResolutionText(const BenchSummary& summary);
 QString PairText(int pairNumber, const PairRecord& pair);
 QString SummaryText(const BenchResults& results, const BenchSummary& summary);
 QJsonObject ResultsJson(const BenchResults& results, const BenchSummary& summary);
