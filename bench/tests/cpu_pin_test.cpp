@@ -78,7 +78,12 @@ TEST(BenchCpuPin, ACpuTheBenchMayNotUseIsRefusedWithTheAllowedOnes) {
             EXPECT_NE(std::string(error.what()).find("CPU " + std::to_string(outside)),
                       std::string::npos)
                 << error.what();
-            EXPECT_NE(std::string(error.what()).find("0"), std::string::npos) << error.what();
+            std::string allowed;
+            for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+                if (CPU_ISSET(cpu, &before))
+                    allowed += (allowed.empty() ? "" : ", ") + std::to_string(cpu);
+            EXPECT_NE(std::string(error.what()).find("(" + allowed + ")"), std::string::npos)
+                << error.what();
         }
         // Refused, it left the thread as it was.
         const cpu_set_t after = Allowed();
