@@ -3,11 +3,9 @@
 #include "bench/bench_error.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <memory>
 #include <random>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -35,7 +33,7 @@ double ThreadCpuSeconds() {
     return Seconds(now);
 }
 
-// The loop runs at the Varnel run's priority, and the bench's own is restored afterwards.
+// The loop runs at the Varnel run's priority, and the process's own is restored afterwards.
 class NiceFor {
 public:
     explicit NiceFor(int nice) : before_(getpriority(PRIO_PROCESS, 0)) {
@@ -65,11 +63,99 @@ private:
     int fd_;
 };
 
-struct FreeDeleter {
-    void operator()(char* block) const { std::free(block); }
-};
-
 } // namespace
+
+BareLoop::BareLoop(const RunSizes& sizes, bool randomReadWrite, int nice)
+    : sizes_(sizes), randomReadWrite_(randomReadWrite), nice_(nice) {
+    // Data that no device can compress or recognise as a filled page.
+    const auto blockBytes = static_cast<std::size_t>(sizes_.BlockBytes());
+    const std::size_t allocatedBytes = (blockBytes + 4095) / 4096 * 4096;
+    block_.reset(static_cast<char*>(std::aligned_alloc(4096, allocatedBytes)));
+    if (!block_) throw BenchError("The bare loop has no memory for its block.");
+    std::mt19937 bytes(12345);
+    for (std::size_t i = 0; i < blockBytes; ++i)
+        block_.get()[i] = static_cast<char>(bytes());
+}
+
+void BareLoop::MustMoveBlock(long moved, const char* what, const QString& fileName) const {
+    if (moved != static_cast<long>(sizes_.BlockBytes())) Fail(what, fileName);
+}
+
+template <typename Loop>
+void BareLoop::Timed(int phase, const QString& fileName, int flags, const char* what,
+                     const Loop& loop) {
+    const QByteArray name = fileName.toLocal8Bit();
+    const NiceFor priority(nice_);
+    const double cpuBefore = ThreadCpuSeconds();
+    const double start = NowSeconds();
+    OwnedFd fd(open(name.constData(), flags | O_DIRECT | O_CLOEXEC, 0600));
+    if (fd.Get() < 0) Fail(what, fileName);
+    loop(fd.Get());
+    fd.Close();
+    seconds_[phase] = NowSeconds() - start;
+    cpuSeconds_ += ThreadCpuSeconds() - cpuBefore;
+}
+
+void BareLoop::Write(const QString& fileName) {
+    const auto blockBytes = static_cast<std::size_t>(sizes_.BlockBytes());
+    const std::int64_t blockCount = sizes_.BlockCount();
+    char* const data = block_.get();
+    Timed(kWritePhase, fileName, O_WRONLY | O_CREAT | O_TRUNC, "open for the write", [&](int fd) {
+        for (std::int64_t i = 0; i < blockCount; ++i)
+            MustMoveBlock(write(fd, data, blockBytes), "write", fileName);
+    });
+}
+
+void BareLoop::Read(const QString& fileName) {
+    const auto blockBytes = static_cast<std::size_t>(sizes_.BlockBytes());
+    const std::int64_t blockCount = sizes_.BlockCount();
+    char* const data = block_.get();
+    Timed(kReadPhase, fileName, O_RDONLY, "open for the read", [&](int fd) {
+        for (std::int64_t i = 0; i < blockCount; ++i)
+            MustMoveBlock(read(fd, data, blockBytes), "read", fileName);
+    });
+}
+
+void BareLoop::Random(const QString& fileName) {
+    const auto blockBytes = static_cast<std::size_t>(sizes_.BlockBytes());
+    const std::int64_t operations = sizes_.RandomOperations();
+    char* const data = block_.get();
+    // Positions as Varnel draws them: a 15-bit generator's value modulo the operation count.
+    std::uint32_t state = static_cast<std::uint32_t>(std::time(nullptr));
+    Timed(kRandomPhase, fileName, randomReadWrite_ ? O_RDWR : O_RDONLY, "open for the random phase",
+          [&](int fd) {
+              for (std::int64_t i = 0; i < operations; ++i) {
+                  state = state * 22695477u + 1u;
+                  const auto offset = static_cast<off_t>((state >> 16 & 32767u) %
+                                                         static_cast<std::uint64_t>(operations)) *
+                                      static_cast<off_t>(blockBytes);
+                  MustMoveBlock(randomReadWrite_ && i % 2 == 0
+                                    ? pwrite(fd, data, blockBytes, offset)
+                                    : pread(fd, data, blockBytes, offset),
+                                "random transfer", fileName);
+              }
+          });
+}
+
+ToolRun BareLoop::Result() const {
+    ToolRun run;
+    run.runCpuSeconds = cpuSeconds_;
+    run.processCpuSeconds = cpuSeconds_;
+    run.movedBytes = sizes_.MovedBytes();
+    const auto blockBytes = static_cast<double>(sizes_.BlockBytes());
+    const std::array<double, kPhaseCount> phaseBytes{
+        static_cast<double>(sizes_.BlockCount()) * blockBytes,
+        static_cast<double>(sizes_.BlockCount()) * blockBytes,
+        static_cast<double>(sizes_.RandomOperations()) * blockBytes};
+    for (int phase = 0; phase < kPhaseCount; ++phase) {
+        if (seconds_[phase] <= 0) continue;
+        run.mbPerSecond[phase] = phaseBytes[phase] / kBytesPerMB / seconds_[phase];
+        run.lines[phase] = QString::asprintf("%.1fMB in %.3fs = %.1fMB per second",
+                                             phaseBytes[phase] / kBytesPerMB, seconds_[phase],
+                                             run.mbPerSecond[phase]);
+    }
+    return run;
+}
 
 ToolRun RunBareLoop(const QString& fileName, const RunSizes& sizes, bool randomReadWrite,
                     int nice) {
@@ -77,74 +163,9 @@ ToolRun RunBareLoop(const QString& fileName, const RunSizes& sizes, bool randomR
         const QByteArray name;
         ~FileRemover() { unlink(name.constData()); }
     } remover{fileName.toLocal8Bit()};
-    const char* const name = remover.name.constData();
-    const auto blockBytes = static_cast<std::size_t>(sizes.BlockBytes());
-    const std::int64_t blockCount = sizes.BlockCount();
-    const std::int64_t operations = sizes.RandomOperations();
-
-    // Data that no device can compress or recognise as a filled page.
-    const std::size_t allocatedBytes = (blockBytes + 4095) / 4096 * 4096;
-    std::unique_ptr<char, FreeDeleter> block(
-        static_cast<char*>(std::aligned_alloc(4096, allocatedBytes)));
-    if (!block) throw BenchError("The bare loop has no memory for its block.");
-    std::mt19937 bytes(12345);
-    for (std::size_t i = 0; i < blockBytes; ++i)
-        block.get()[i] = static_cast<char>(bytes());
-    char* const data = block.get();
-
-    const NiceFor priority(nice);
-    ToolRun run;
-    const double cpuBefore = ThreadCpuSeconds();
-    std::array<double, kPhaseCount> seconds{};
-
-    // One phase: open, the loop, close, timed around it all.
-    const auto timed = [&](int flags, const char* what, const auto& loop) {
-        const double start = NowSeconds();
-        OwnedFd fd(open(name, flags | O_DIRECT | O_CLOEXEC, 0600));
-        if (fd.Get() < 0) Fail(what, fileName);
-        loop(fd.Get());
-        fd.Close();
-        return NowSeconds() - start;
-    };
-    const auto mustMoveBlock = [&](ssize_t moved, const char* what) {
-        if (moved != static_cast<ssize_t>(blockBytes)) Fail(what, fileName);
-    };
-    seconds[kWritePhase] = timed(O_WRONLY | O_CREAT | O_TRUNC, "open for the write", [&](int fd) {
-        for (std::int64_t i = 0; i < blockCount; ++i)
-            mustMoveBlock(write(fd, data, blockBytes), "write");
-    });
-    seconds[kReadPhase] = timed(O_RDONLY, "open for the read", [&](int fd) {
-        for (std::int64_t i = 0; i < blockCount; ++i)
-            mustMoveBlock(read(fd, data, blockBytes), "read");
-    });
-
-    // Positions as Varnel draws them: a 15-bit generator's value modulo the operation count.
-    std::uint32_t state = static_cast<std::uint32_t>(std::time(nullptr));
-    seconds[kRandomPhase] =
-        timed(randomReadWrite ? O_RDWR : O_RDONLY, "open for the random phase", [&](int fd) {
-            for (std::int64_t i = 0; i < operations; ++i) {
-                state = state * 22695477u + 1u;
-                const auto offset = static_cast<off_t>((state >> 16 & 32767u) %
-                                                       static_cast<std::uint64_t>(operations)) *
-                                    static_cast<off_t>(blockBytes);
-                mustMoveBlock(randomReadWrite && i % 2 == 0 ? pwrite(fd, data, blockBytes, offset)
-                                                            : pread(fd, data, blockBytes, offset),
-                              "random transfer");
-            }
-        });
-
-    run.runCpuSeconds = ThreadCpuSeconds() - cpuBefore;
-    run.processCpuSeconds = run.runCpuSeconds;
-    run.movedBytes = sizes.MovedBytes();
-    const std::array<double, kPhaseCount> phaseBytes{
-        static_cast<double>(blockCount) * static_cast<double>(blockBytes),
-        static_cast<double>(blockCount) * static_cast<double>(blockBytes),
-        static_cast<double>(operations) * static_cast<double>(blockBytes)};
-    for (int phase = 0; phase < kPhaseCount; ++phase) {
-        run.mbPerSecond[phase] = phaseBytes[phase] / kBytesPerMB / seconds[phase];
-        run.lines[phase] = QString::asprintf("%.1fMB in %.3fs = %.1fMB per second",
-                                             phaseBytes[phase] / kBytesPerMB, seconds[phase],
-                                             run.mbPerSecond[phase]);
-    }
-    return run;
+    BareLoop loop(sizes, randomReadWrite, nice);
+    loop.Write(fileName);
+    loop.Read(fileName);
+    loop.Random(fileName);
+    return loop.Result();
 }

@@ -9,8 +9,8 @@ struct BenchOptions {
     // One run of the real window in this process, its figures printed as one JSON line; the
     // comparison starts the bench again in this role for every Varnel run.
     bool varnelOnce = false;
-    // With --varnel-once: the bare loop on bareFile in the same process, just before the window's
-    // run (bareFirst) or just after it.
+    // With --varnel-once: the bare loop in the same process, writing bareFile and reading the
+    // window's test file, each phase just before Varnel's (bareFirst) or just after it.
     QString bareFile;
     bool bareFirst = false;
     QString directory; // empty: a fresh directory under the temporary directory for large files

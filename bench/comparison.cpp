@@ -69,9 +69,9 @@ BenchResults Measure(const BenchOptions& options, const BenchDirectory& director
             .arg(options.pairs)
             .arg(results.cpu));
 
-    // The order turns round every round: Varnel's process (the window's run, then the bare loop
-    // beside it), then fio; then fio, then Varnel's process (the bare loop first). The first
-    // round starts with Varnel, whose priority fio then takes.
+    // The order turns round every round: Varnel's process (each of the window's phases, then the
+    // bare loop's beside it), then fio; then fio, then Varnel's process (the bare loop's phases
+    // first). The first round starts with Varnel, whose priority fio then takes.
     for (int pairNumber = 1; pairNumber <= options.pairs; ++pairNumber) {
         PairRecord pair;
         const bool varnelFirst = pairNumber % 2 == 1;

@@ -1,7 +1,7 @@
 #include "bench/varnel_run.h"
 
 #include "app/ufmMain.h"
-#include "bench/bare_loop.h"
+#include "bench/bare_beside_window.h"
 #include "bench/bench_error.h"
 #include "bench/child_process.h"
 #include "engine/device_meter.h"
@@ -127,8 +127,17 @@ QJsonObject RunWindow(const BenchOptions& options) {
     window.cTestMbs->SetText(QString::number(options.testSizeMB));
     window.cChunkSize->SetText(QString::number(options.blockSizeKB));
 
+    const RunSizes sizes{options.testSizeMB, options.blockSizeKB};
+    // The bare loop at the priority the window gave the process, on Varnel's own test file.
+    std::optional<BareBesideWindow> bare;
+    if (!options.bareFile.isEmpty())
+        bare.emplace(options.directory, options.bareFile, options.bareFirst, sizes,
+                     options.randomReadWrite, OwnNice());
+
     // The device's counters are read where the window says a phase begins and where it says
-    // Done!: it says so between the phases, outside their timed intervals.
+    // Done!: it says so between the phases, outside their timed intervals. The bare loop's
+    // phases beside Varnel's run there too, after the counters of the phase before are read and
+    // before those of the next one start.
     DeviceMeter meter(options.directory.toLocal8Bit().constData());
     std::array<std::optional<std::uint64_t>, kPhaseCount> deviceBytes{};
     int meteredPhase = -1;
@@ -140,23 +149,20 @@ QJsonObject RunWindow(const BenchOptions& options) {
                          if (meteredPhase >= 0 && next == meteredPhase + 1)
                              deviceBytes[meteredPhase] = meter.BytesSinceStart();
                          meteredPhase = next;
+                         if (bare) bare->AtPhaseAnnounced(next);
                          meter.Start();
                      });
 
-    const RunSizes sizes{options.testSizeMB, options.blockSizeKB};
-    // The bare loop at the priority the window gave the process, before or after its run.
-    const auto runBare = [&] {
-        return RunBareLoop(options.bareFile, sizes, options.randomReadWrite, OwnNice());
-    };
-    std::optional<ToolRun> bare;
-    if (!options.bareFile.isEmpty() && options.bareFirst) bare = runBare();
-
+    if (bare) bare->BeforeRun();
+    const double bareCpuBefore = bare ? bare->CpuSeconds() : 0;
     rusage before{};
     getrusage(RUSAGE_SELF, &before);
     // The run lives inside the click: it returns when the window is idle again.
     QTest::mouseClick(window.cOk, Qt::LeftButton);
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
+    // What the bare loop spent inside the click is not Varnel's.
+    const double bareCpuInRun = bare ? bare->CpuSeconds() - bareCpuBefore : 0;
 
     if (!boxes.Boxes().empty()) {
         QStringList texts;
@@ -182,7 +188,7 @@ QJsonObject RunWindow(const BenchOptions& options) {
         lines.append(fields[phase]->Text());
         rates.append(RateOf(fields[phase]->Text(), kPhaseNames[phase]));
     }
-    if (!options.bareFile.isEmpty() && !options.bareFirst) bare = runBare();
+    if (bare) bare->AfterRun();
     QJsonArray deviceJson;
     for (const std::optional<std::uint64_t>& bytes : deviceBytes)
         deviceJson.append(bytes ? QJsonValue(static_cast<double>(*bytes)) : QJsonValue());
@@ -195,10 +201,10 @@ QJsonObject RunWindow(const BenchOptions& options) {
                        {"lines", lines},
                        {"mbPerSecond", rates},
                        {"movedBytes", static_cast<double>(sizes.MovedBytes())},
-                       {"runCpuSeconds", CpuSeconds(after) - CpuSeconds(before)},
+                       {"runCpuSeconds", CpuSeconds(after) - CpuSeconds(before) - bareCpuInRun},
                        {"vmHwmKB", static_cast<double>(OwnPeakRssKB())},
                        {"nice", OwnNice()}};
-    if (bare) report["bare"] = BareReport(*bare);
+    if (bare) report["bare"] = BareReport(bare->Result());
     return report;
 }
 

@@ -13,13 +13,14 @@
 // The child's role: one run in this process. Returns the exit code.
 int RunVarnelOnce(int argc, char** argv, const BenchOptions& options);
 
-// The bare loop run in the same process as the window, just before or just after its run. A
-// machine's speed can differ from process to process (where its memory lies, how a new process
-// is treated) by more than the few per cent the comparison looks for; side by side in one
-// process, Varnel and the bare loop differ only by the program.
+// The bare loop run in the same process as the window, and its read and random phases on the
+// window's own test file. A machine's speed can differ from process to process, and a RAM
+// device's from file to file (where the memory behind it lies), by more than the few per cent
+// the comparison looks for; in one process and on one file, Varnel and the bare loop differ only
+// by the program.
 struct BareAlongside {
-    QString fileName;
-    bool first = false; // before the window's run; after it otherwise
+    QString fileName;   // the bare loop's own file, for its write phase
+    bool first = false; // each of its phases before Varnel's; after them otherwise
 };
 
 struct VarnelRun {
