@@ -166,8 +166,8 @@ QString SummaryText(const BenchResults& results, const BenchSummary& summary) {
     const BenchOptions& options = results.options;
     QString text;
     text += QString("Direct I/O (\"Disabled (default)\"), %1 MB test file, %2 KB blocks, random "
-                    "phase %3, %4 round(s): Varnel's process (its run and the bare loop, "
-                    "turn about first) and fio, turn about first\n")
+                    "phase %3, %4 round(s): Varnel's process (its phases and the bare loop's, "
+                    "turn about first, reading Varnel's file) and fio, turn about first\n")
                 .arg(options.testSizeMB)
                 .arg(options.blockSizeKB)
                 .arg(options.randomReadWrite ? "read/write against fio randrw 50/50"
@@ -262,7 +262,9 @@ QJsonObject ResultsJson(const BenchResults& results, const BenchSummary& summary
                      {"randomMode", options.randomReadWrite ? "read/write vs randrw 50/50"
                                                             : "read only vs randread"},
                      {"fioJob", "--ioengine=psync --iodepth=1 --numjobs=1 --direct=1"},
-                     {"bareLoop", "open, write/read or pread at random, close; O_DIRECT"},
+                     {"bareLoop",
+                      "open, write/read or pread at random, close; O_DIRECT; reads Varnel's "
+                      "own test file"},
                      {"nice", results.nice},
                      {"cpu", results.cpu}}},
         {"pairs", pairs},
