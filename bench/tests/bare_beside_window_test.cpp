@@ -2,6 +2,7 @@
 // by a second name, just before or just after Varnel's phases; nothing of it stays behind.
 #include "bench/bare_beside_window.h"
 #include "bench/bench_error.h"
+#include "bench/tests/disk_temporary_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-// Direct I/O needs a disk, not the memory-backed /tmp some machines have.
-QString DiskTemporaryDirectory() {
-    const QByteArray tmpdir = qgetenv("TMPDIR");
-    return tmpdir.isEmpty() ? QStringLiteral("/var/tmp") : QString::fromLocal8Bit(tmpdir);
-}
 
 constexpr RunSizes kSizes{2, 64};
 

@@ -1,6 +1,7 @@
 // The bare loop measures all three phases, on a file of its own that it leaves nowhere.
 #include "bench/bare_loop.h"
 #include "bench/bench_error.h"
+#include "bench/tests/disk_temporary_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +11,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-// Direct I/O needs a disk, not the memory-backed /tmp some machines have.
-QString DiskTemporaryDirectory() {
-    const QByteArray tmpdir = qgetenv("TMPDIR");
-    return tmpdir.isEmpty() ? QStringLiteral("/var/tmp") : QString::fromLocal8Bit(tmpdir);
-}
 
 struct BareCase {
     const char* name;
