@@ -80,8 +80,7 @@ TEST(Pictures, WindowIconsAre16ColoursWithATransparentSurround) {
 
 TEST(Pictures, IconFileHoldsBothWindowIconSizesIn16Colours) {
     // Not compiled in: it sits beside the resource list for those who want an icon file.
-    const QString path =
-        QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath("../../resources/varnel.ico");
+    const QString path = QStringLiteral(VARNEL_SOURCE_DIR "/resources/varnel.ico");
     QImageReader reader(path, "ico");
     QList<QSize> sizes;
     do {
