@@ -1,0 +1,78 @@
+#pragma once
+// What a run leaves behind: when and where it ran, with which settings, on which disk, and per
+// phase its figures, its samples and the verdict on whether the disk carried them. Filled by the
+// run; written out by one serializer (record_json.h) and one text formatter (record_text.h), for
+// the window and varnel-cli alike.
+
+#include "engine/phase_outcome.h"
+#include "engine/run_plan.h"
+#include "platform/storage_identity.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// One point of a phase's curve: the phase's elapsed time and the bytes done by then.
+struct PhaseSample {
+    std::uint32_t elapsedMs = 0;
+    std::uint64_t bytes = 0;
+};
+
+enum class Verdict {
+    Disk,           // the device moved at least 95 % of the phase's bytes
+    Cache,          // it moved less: a cache served the rest
+    Memory,         // the folder is held in memory (tmpfs, ramfs)
+    FasterThanLink, // the rate exceeds what the disk's stated link can carry
+    Unknown,        // no counters to go by (network, FUSE, an anonymous device)
+};
+
+// "disk", "cache", "memory", "faster than the link", "unknown".
+const char* VerdictName(Verdict verdict);
+
+struct PhaseRecord {
+    TimedPhase phase = TimedPhase::Write;
+    PhaseEnd end = PhaseEnd::Done;
+    std::uint64_t bytes = 0; // moved: done, the phase's bytes; aborted, those measured so far
+    std::uint32_t elapsedMs = 0;
+    std::optional<double> mbPerSecond; // none after a failure
+    std::optional<double> operationsPerSecond;
+    std::optional<double> microsecondsPerOperation;
+    std::optional<std::uint64_t> deviceBytes; // none without a device
+    std::optional<Verdict> verdict;           // completed phases only
+    std::string verdictText;          // the sentence that explains a verdict other than disk
+    std::string line;                 // as the window's result field shows it
+    std::string error;                // the system's reason after a failure
+    std::vector<PhaseSample> samples; // the last one is the phase's totals
+};
+
+// The settings that shape the measurement, as given.
+struct RecordSettings {
+    std::int32_t sizeMB = 0;
+    std::int32_t blockKB = 0;
+    CacheMode cacheMode = CacheMode::Disabled;
+    bool flush = false;
+    bool optimise = false;
+    bool randomReadWrite = true;
+    int runs = 1;
+};
+
+// One pass of the three phases; varnel-cli's --runs makes several.
+struct MeasuredRun {
+    std::vector<PhaseRecord> phases; // in the order they ran; a failed run stops short of three
+    bool Complete() const { return phases.size() == 3 && phases.back().end == PhaseEnd::Done; }
+};
+
+struct RunRecord {
+    static constexpr int kSchema = 1;
+
+    std::string version;   // the program's
+    std::string startedAt; // UTC, ISO 8601: 2026-12-17T14:05:09Z
+    std::string endedAt;
+    std::string hostName;
+    std::string osName;        // the OS's pretty name
+    std::string kernelRelease; // uname's release
+    RecordSettings settings;
+    StorageIdentity storage;
+    std::vector<MeasuredRun> runs; // the window's record has one
+};

@@ -1,0 +1,69 @@
+#pragma once
+// Which storage a folder lives on, as the system states it: the mount that holds the folder, the
+// block device whose counters a run reads, the layers beneath it (partitions, device-mapper, md)
+// and the whole disks at the bottom, each with what sysfs says of it. Serial numbers are never
+// read. The sysfs and mount-table roots can be a test's own fixture trees.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+enum class Transport { Unknown, Nvme, Sata, Usb, Mmc, Virtio, Loop, Zram, Ram };
+
+// "nvme", "sata", "usb", "mmc", "virtio", "loop", "zram", "ram", "unknown". "sata" stands for
+// SATA and SCSI alike: the kernel shows both as scsi disks.
+const char* TransportName(Transport transport);
+
+// The link between the disk and the machine, where the system states it.
+struct LinkRate {
+    std::string text;            // as shown to a person: "480 Mbit/s", "6.0 Gbit/s", "8.0 GT/s x4"
+    std::uint64_t bitsPerSecond; // the most the link can carry, before any protocol's overhead
+};
+
+struct DiskIdentity {
+    std::string name; // the kernel's name: sda, nvme0n1, vda, loop3, zram0
+    std::string vendor;
+    std::string model;
+    std::uint64_t sizeBytes = 0;
+    std::optional<bool> rotational;
+    std::uint32_t logicalSectorBytes = 0;
+    std::uint32_t physicalSectorBytes = 0;
+    Transport transport = Transport::Unknown;
+    std::optional<LinkRate> link;
+    std::string backingFile; // a loop device's file
+};
+
+// A layer between the counted device and the disks: "partition", "dm-crypt", "lvm", "dm", "md".
+struct LayerIdentity {
+    std::string name; // sda2, dm-0, md0
+    std::string kind;
+    std::string
+        label; // a device-mapper name (vg-root, luks-...), an md level (raid1); may be empty
+};
+
+struct StorageIdentity {
+    std::string path;           // the folder as given
+    std::string fileSystemType; // ext4, btrfs, tmpfs...; empty when not listed
+    std::string mountPoint;
+    std::string mountOptions;          // the mount's and the superblock's options, comma-separated
+    std::string device;                // the block device whose counters a run reads; empty: none
+    std::vector<LayerIdentity> layers; // from the counted device down, the device itself first
+                                       // when it is a layer (a partition, dm, md)
+    std::vector<DiskIdentity> disks;   // the whole disks beneath; one for a plain partition
+
+    bool encrypted() const; // a dm-crypt layer is among the layers
+};
+
+struct SystemRoots {
+    std::string sysfs = "/sys";
+    std::string mountInfo = "/proc/thread-self/mountinfo";
+};
+
+// The folder's storage; a folder that cannot be examined gives an identity with only its path.
+StorageIdentity IdentifyStorage(const std::string& directory, const SystemRoots& roots = {});
+
+// The layers and disks beneath a block device named as the kernel names it (sda1, dm-0), from
+// the sysfs root; what IdentifyStorage uses once it has found the device.
+void IdentifyDevice(const std::string& deviceName, const SystemRoots& roots,
+                    StorageIdentity& identity);
