@@ -6,7 +6,8 @@
 #include "platform/system_api.h"
 #include "toolkit/application.h"
 
-void TfmMain::ReportPhaseEnd(TEdit* field, const PhaseOutcome& outcome, const char* openFailure) {
+void TfmMain::ReportPhaseEnd(TimedPhase phase, const PhaseOutcome& outcome) {
+    TEdit* field = ResultField(phase);
     switch (outcome.end) {
     case PhaseEnd::Done:
         return;
@@ -15,7 +16,8 @@ void TfmMain::ReportPhaseEnd(TEdit* field, const PhaseOutcome& outcome, const ch
         field->SetShowHint(true);
         return;
     case PhaseEnd::OpenFailed:
-        ReportFailure(openFailure, outcome);
+        ReportFailure(phase == TimedPhase::Write ? "File not created..." : "File not opened...",
+                      outcome);
         return;
     case PhaseEnd::TransferFailed:
         // The line goes to the message list; the system's reason (0: none, the transfer fell

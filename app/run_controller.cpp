@@ -1,8 +1,7 @@
 // The Run/Abort button: one run of the three timed phases, from the settings in the window to the
 // result lines, with the test file deleted at its end on every path.
 #include "app/ufmMain.h"
-#include "engine/generator.h"
-#include "engine/result_lines.h"
+#include "app/window_progress.h"
 #include "engine/run_state.h"
 #include "engine/test_run.h"
 #include "platform/system_api.h"
@@ -92,9 +91,10 @@ void TfmMain::RunWithBuffers(const RunPlan& plan) {
         return;
     }
     run.CreateTestFile(TestPath);
-    testFileError_ = run.CreationError();
-
-    if (RunTimedPhases(run.FileName(), run.Buffer(), plan)) {
+    // The window's Running, cleared by Abort or a close request, becomes the run's stop request.
+    WindowProgress face(*this, run.Stop());
+    if (run.RunPhases(face).Complete()) {
+        Application->ProcessMessages();
         AddMessage("Done!");
     } else {
         AddMessage("Aborted...");
@@ -102,45 +102,6 @@ void TfmMain::RunWithBuffers(const RunPlan& plan) {
         Application->ProcessMessages();
     }
     run.End();
-}
-
-// The three phases in turn; false as soon as one of them ends without a time.
-bool TfmMain::RunTimedPhases(const char* fileName, char* buffer, const RunPlan& plan) {
-    AddMessage(QString::asprintf("Sequential write of %d blocks of %dKB...", plan.blockCount,
-                                 plan.blockSizeKB));
-    if (!TimePhase(cWrites, &TfmMain::WriteTest, SequentialResultLine, false, fileName, buffer,
-                   plan))
-        return false;
-
-    AddMessage(QString::asprintf("Sequential read of %d blocks of %dKB", plan.blockCount,
-                                 plan.blockSizeKB));
-    if (!TimePhase(cReads, &TfmMain::ReadTest, SequentialResultLine, true, fileName, buffer, plan))
-        return false;
-
-    AddMessage(QString::asprintf("Random %s of %d blocks of %dKB",
-                                 cRandomReadWrite->Down() ? "read/write" : "read",
-                                 plan.randomLineBlockCount, plan.blockSizeKB));
-    if (!TimePhase(cRandom, &TfmMain::RandomTest, RandomResultLine, true, fileName, buffer, plan))
-        return false;
-    Application->ProcessMessages();
-    return true;
-}
-
-// Runs one phase with the gauge over its field; its time becomes the field's result line.
-bool TfmMain::TimePhase(TEdit* field, PhaseTest test, ResultLine resultLine, bool pumpFirst,
-                        const char* fileName, char* buffer, const RunPlan& plan) {
-    LayGaugeOver(field);
-    if (pumpFirst) Application->ProcessMessages();
-    const PhaseOutcome outcome =
-        (this->*test)(fileName, buffer, plan.blockSizeBytes, plan.testSizeKB);
-    field->SetVisible(true);
-    cGauge->SetVisible(false);
-    if (!outcome.Done()) {
-        field->SetText("Aborted...");
-        return false;
-    }
-    field->SetText(resultLine(outcome.elapsedMs, plan.testSizeKB));
-    return true;
 }
 
 void TfmMain::LayGaugeOver(TEdit* field) {

@@ -1,9 +1,9 @@
-// The window's three timed phases: each runs in the engine with the options the window shows as
-// it starts, and leaves its end where the user sees it.
-#include "engine/timed_phases.h"
+// The window's face of the timed phases: what it shows as each begins and ends, and one phase on
+// a file of the caller's with the options the window shows as it starts.
 #include "app/ufmMain.h"
 #include "app/window_progress.h"
 #include "engine/test_run.h"
+#include "toolkit/application.h"
 
 RunSettings TfmMain::PhaseOptions() const {
     RunSettings options;
@@ -17,36 +17,71 @@ RunSettings TfmMain::PhaseOptions() const {
     return options;
 }
 
-PhaseOutcome TfmMain::RunPhase(TEdit* field, const char* openFailure,
-                               const std::function<PhaseOutcome(PhaseRunner&)>& phase) {
+TEdit* TfmMain::ResultField(TimedPhase phase) const {
+    switch (phase) {
+    case TimedPhase::Write:
+        return cWrites;
+    case TimedPhase::Read:
+        return cReads;
+    case TimedPhase::Random:
+        return cRandom;
+    }
+    return cWrites;
+}
+
+void TfmMain::ShowPhaseBeginning(TimedPhase phase, const RunPlan& plan) {
+    switch (phase) {
+    case TimedPhase::Write:
+        AddMessage(QString::asprintf("Sequential write of %d blocks of %dKB...", plan.blockCount,
+                                     plan.blockSizeKB));
+        break;
+    case TimedPhase::Read:
+        AddMessage(QString::asprintf("Sequential read of %d blocks of %dKB", plan.blockCount,
+                                     plan.blockSizeKB));
+        break;
+    case TimedPhase::Random:
+        AddMessage(QString::asprintf("Random %s of %d blocks of %dKB",
+                                     cRandomReadWrite->Down() ? "read/write" : "read",
+                                     plan.randomLineBlockCount, plan.blockSizeKB));
+        break;
+    }
+    LayGaugeOver(ResultField(phase));
+    // The write phase follows the buffer's preparation at once; the others let events in first.
+    if (phase != TimedPhase::Write) Application->ProcessMessages();
+}
+
+void TfmMain::ShowPhaseEnd(const PhaseRecord& record, const PhaseOutcome& outcome) {
+    TEdit* field = ResultField(record.phase);
+    ReportPhaseEnd(record.phase, outcome);
+    field->SetVisible(true);
+    cGauge->SetVisible(false);
+    field->SetText(outcome.Done() ? QString::fromStdString(record.line)
+                                  : QStringLiteral("Aborted..."));
+}
+
+PhaseOutcome TfmMain::TestPhase(TimedPhase phase, const char* fileName, char* buffer,
+                                std::int32_t blockSizeBytes, std::int32_t testSizeKB) {
+    const RunSettings options = PhaseOptions();
+    const RunPlan plan = PlanPhases(testSizeKB, blockSizeBytes / 1024, options);
     StopRequest stop;
     WindowProgress progress(*this, stop);
-    PhaseRunner runner(progress, stop);
-    const PhaseOutcome outcome = phase(runner);
-    ReportPhaseEnd(field, outcome, openFailure);
+    const PhaseOutcome outcome =
+        TimePhase(phase, fileName, buffer, plan, options.randomReadWrite, progress, stop);
+    ReportPhaseEnd(phase, outcome);
     return outcome;
 }
 
 PhaseOutcome TfmMain::WriteTest(const char* fileName, char* buffer, std::int32_t blockSizeBytes,
                                 std::int32_t testSizeKB) {
-    const RunPlan plan = PlanPhases(testSizeKB, blockSizeBytes / 1024, PhaseOptions());
-    return RunPhase(cWrites, "File not created...", [&](PhaseRunner& runner) {
-        return WithCreationReason(runner.Write(fileName, buffer, plan), fileName, testFileError_);
-    });
+    return TestPhase(TimedPhase::Write, fileName, buffer, blockSizeBytes, testSizeKB);
 }
 
 PhaseOutcome TfmMain::ReadTest(const char* fileName, char* buffer, std::int32_t blockSizeBytes,
                                std::int32_t testSizeKB) {
-    const RunPlan plan = PlanPhases(testSizeKB, blockSizeBytes / 1024, PhaseOptions());
-    return RunPhase(cReads, "File not opened...",
-                    [&](PhaseRunner& runner) { return runner.Read(fileName, buffer, plan); });
+    return TestPhase(TimedPhase::Read, fileName, buffer, blockSizeBytes, testSizeKB);
 }
 
 PhaseOutcome TfmMain::RandomTest(const char* fileName, char* buffer, std::int32_t blockSizeBytes,
                                  std::int32_t testSizeKB) {
-    const RunSettings options = PhaseOptions();
-    const RunPlan plan = PlanPhases(testSizeKB, blockSizeBytes / 1024, options);
-    return RunPhase(cRandom, "File not opened...", [&](PhaseRunner& runner) {
-        return runner.Random(fileName, buffer, plan, options.randomReadWrite);
-    });
+    return TestPhase(TimedPhase::Random, fileName, buffer, blockSizeBytes, testSizeKB);
 }

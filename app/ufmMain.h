@@ -3,6 +3,7 @@
 
 #include "engine/phase_outcome.h"
 #include "engine/run_plan.h"
+#include "engine/run_record.h"
 #include "platform/win_types.h"
 #include "toolkit/button.h"
 #include "toolkit/check_box.h"
@@ -19,10 +20,7 @@
 #include "toolkit/spin_button.h"
 
 #include <cstdint>
-#include <functional>
 #include <optional>
-
-class PhaseRunner;
 
 class TfmMain : public TForm {
     Q_OBJECT
@@ -69,11 +67,13 @@ public:
     void FormActivate(TObject* sender);
     void FormCloseQuery(TObject* sender, bool& canClose);
 
-    // The run: Run/Abort button, the settings around it and the three timed phases. A phase
-    // runs in the engine with the options the window shows as it starts; the window shows its
-    // progress and its end.
+    // The run: Run/Abort button, the settings around it and the three timed phases. The run
+    // goes through the engine; the window shows each phase's beginning, progress and end.
     void cOkClick(TObject* sender);
     void EnableSettings(bool enabled);
+    void ShowPhaseBeginning(TimedPhase phase, const RunPlan& plan);
+    void ShowPhaseEnd(const PhaseRecord& record, const PhaseOutcome& outcome);
+    // One phase on a file of the caller's, with the options the window shows as it starts.
     PhaseOutcome WriteTest(const char* fileName, char* buffer, std::int32_t blockSizeBytes,
                            std::int32_t testSizeKB);
     PhaseOutcome ReadTest(const char* fileName, char* buffer, std::int32_t blockSizeBytes,
@@ -107,9 +107,6 @@ public:
     void AddMessage(const QString& line);
 
 private:
-    using PhaseTest = PhaseOutcome (TfmMain::*)(const char*, char*, std::int32_t, std::int32_t);
-    using ResultLine = QString (*)(std::uint32_t elapsedMs, std::int32_t testSizeKB);
-
     void LoadFormDescription();
     void BindEvents();
 
@@ -117,26 +114,20 @@ private:
     std::optional<RunPlan> TakeRunPlan();
     bool TestDirectoryCanHold(const RunPlan& plan);
     void RunWithBuffers(const RunPlan& plan);
-    bool RunTimedPhases(const char* fileName, char* buffer, const RunPlan& plan);
-    bool TimePhase(TEdit* field, PhaseTest test, ResultLine resultLine, bool pumpFirst,
-                   const char* fileName, char* buffer, const RunPlan& plan);
     void LayGaugeOver(TEdit* field);
     void ShowIdle();
 
     // The options of the cache group and the random-mode button as they are now.
     RunSettings PhaseOptions() const;
-    // Runs one phase in the engine with the window as its progress sink, then reports its end.
-    PhaseOutcome RunPhase(TEdit* field, const char* openFailure,
-                          const std::function<PhaseOutcome(PhaseRunner&)>& phase);
+    TEdit* ResultField(TimedPhase phase) const;
+    PhaseOutcome TestPhase(TimedPhase phase, const char* fileName, char* buffer,
+                           std::int32_t blockSizeBytes, std::int32_t testSizeKB);
     // Leaves a phase's end where the user sees it: a box, the message list, the field's hint.
-    void ReportPhaseEnd(TEdit* field, const PhaseOutcome& outcome, const char* openFailure);
+    void ReportPhaseEnd(TimedPhase phase, const PhaseOutcome& outcome);
     void ReportFailure(const QString& text, const PhaseOutcome& outcome);
 
     bool SetTestPath(const QString& directory);
     bool BrowseForTestFolder();
-
-    // Why the system could not create this run's test file, for the write phase's report.
-    DWORD testFileError_ = 0;
 };
 
 // The one main window.

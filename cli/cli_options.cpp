@@ -1,7 +1,7 @@
 #include "cli/cli_options.h"
 
+#include "engine/free_memory.h"
 #include "platform/file_api.h"
-#include "settings/free_memory.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>

@@ -1,12 +1,15 @@
 // varnel-cli: the window's measurement from a terminal, for scripts and servers with no display.
 #include "cli/cli_options.h"
-#include "cli/json_report.h"
-#include "cli/run_report.h"
-#include "cli/terminal_progress.h"
-#include "engine/test_directory.h"
+#include "cli/signal_route.h"
+#include "cli/terminal_face.h"
+#include "engine/free_memory.h"
+#include "engine/pre_run_checks.h"
+#include "engine/record_facts.h"
+#include "engine/record_json.h"
+#include "engine/record_median.h"
+#include "engine/record_text.h"
 #include "engine/test_run.h"
 #include "platform/console.h"
-#include "settings/free_memory.h"
 
 #include <cstdio>
 #include <fstream>
@@ -15,86 +18,49 @@
 namespace {
 
 constexpr int kFailed = 1;
-constexpr std::uint64_t kBytesPerMB = 1048576;
 
-// The same care as the window before a run: room for the file, and warnings that do not stop it.
+// The same findings as the window's before a run: room for the file, and warnings that do not
+// stop it.
 bool CheckBeforeRun(const CliOptions& options, const RunPlan& plan, const DirectoryFacts& facts) {
-    if (!HasRoomFor(facts, plan)) {
-        std::fprintf(
-            stderr,
-            "varnel-cli: Not enough free space for the test file. The test needs %llu MB; "
-            "%llu MB are free in %s.\n",
-            static_cast<unsigned long long>((plan.FileBytes() + kBytesPerMB - 1) / kBytesPerMB),
-            static_cast<unsigned long long>(facts.freeBytes / kBytesPerMB),
-            options.directory.c_str());
+    if (const std::optional<RoomShortage> shortage = FindRoomShortage(facts, plan)) {
+        std::fprintf(stderr, "varnel-cli: %s %s\n", kRoomShortageText,
+                     RoomShortageDetail(*shortage, options.directory).c_str());
         return false;
     }
-    if (facts.memoryBacked)
-        std::fprintf(stderr,
-                     "Warning: the folder of the test file is held in memory, not on a disk.\n"
-                     "The results will show the speed of the memory instead of the disk.\n");
-    const std::uint64_t freeMB = FreeMemoryMB();
+    if (facts.memoryBacked) std::fprintf(stderr, "%s\n", kMemoryFolderWarning);
+    const std::int32_t freeMB = FreeMemoryMB32();
     if (options.settings.cacheMode != CacheMode::Disabled &&
-        static_cast<std::uint64_t>(plan.testSizeKB / 1024) < freeMB + 4)
-        std::fprintf(stderr,
-                     "Warning: the test file size is less than the available memory (%lluMB).\n"
-                     "The file will be fully cached in memory and the read results will show the "
-                     "memory's speed.\nFor cached measurements the file size should be at least 3x "
-                     "the available memory (=%lluMB).\n",
-                     static_cast<unsigned long long>(freeMB),
-                     static_cast<unsigned long long>(freeMB * 3));
+        CacheHoldsTestFile(plan.testSizeKB / 1024, freeMB))
+        std::fprintf(stderr, "%s\n", CachedSizeWarning(freeMB).c_str());
     return true;
 }
 
 // One run: the buffer, the test file and the three phases; the file is gone when it returns.
-RunReport RunOnce(const CliOptions& options, const RunPlan& plan, const StopRequest& stop,
-                  TerminalProgress& progress) {
-    RunReport report;
+MeasuredRun RunOnce(const CliOptions& options, const RunPlan& plan, StopRequest& programStop,
+                    TerminalFace& face, RunRecord& record, bool printLines) {
     TestRun run(plan);
+    const SignalRoute signals(run.Stop(), programStop);
     if (!run.PrepareBuffer()) {
-        PhaseReport failed;
+        PhaseRecord failed;
         failed.end = PhaseEnd::OpenFailed;
         failed.line = "Aborted...";
         failed.error = "Not enough memory";
-        report.phases.push_back(failed);
-        return report;
+        if (printLines) std::printf("%s %s\n", PhaseLabel(failed.phase), failed.line.c_str());
+        std::fprintf(stderr, "varnel-cli: %s\n", failed.error.c_str());
+        return MeasuredRun{{failed}};
     }
     run.CreateTestFile(options.directory.c_str());
-    report.device = run.Meter()->DeviceName();
-    report.fileSystemType = run.Meter()->FileSystemType();
-    PhaseRunner runner(progress, stop);
-    for (TimedPhase phase : {TimedPhase::Write, TimedPhase::Read, TimedPhase::Random}) {
-        const PhaseOutcome outcome = phase == TimedPhase::Write ? run.Write(runner)
-                                     : phase == TimedPhase::Read
-                                         ? run.Read(runner)
-                                         : run.Random(runner, plan.randomReadWrite);
-        report.phases.push_back(ReportPhase(phase, outcome, plan));
-        if (!outcome.Done()) break;
+    if (record.runs.empty()) {
+        record.storage = run.Storage();
+        if (printLines) std::printf("%s\n", StorageLine(record.storage).c_str());
     }
+    face.SetStorage(record.storage);
+    MeasuredRun measured = run.RunPhases(face);
     run.End();
-    progress.Clear();
-    return report;
+    return measured;
 }
 
-// deviceNoted: the word on other processes' I/O is said once, before the first device figure.
-void PrintRun(const RunReport& run, bool& deviceNoted) {
-    if (!run.device.empty() && !deviceNoted) {
-        std::fprintf(stderr,
-                     "Note: the device figures are %s's own counters: other processes' I/O on it "
-                     "during a phase counts too.\n",
-                     run.device.c_str());
-        deviceNoted = true;
-    }
-    for (const PhaseReport& phase : run.phases) {
-        std::printf("%s %s\n", PhaseLabel(phase.phase), phase.line.c_str());
-        const std::string deviceLine = DeviceLine(run, phase);
-        if (!deviceLine.empty()) std::printf("%s\n", deviceLine.c_str());
-        if (!phase.error.empty()) std::fprintf(stderr, "varnel-cli: %s\n", phase.error.c_str());
-    }
-    std::fflush(stdout);
-}
-
-bool WriteJson(const std::string& path, const std::string& text) {
+bool WriteText(const std::string& path, const std::string& text) {
     if (path == "-") {
         std::cout << text << std::endl;
         return true;
@@ -121,33 +87,23 @@ int main(int argc, char** argv) {
     TerminalProgress progress(!options.quiet && StandardErrorIsTerminal());
     // Standard output carries either the lines or the JSON, so that a program can read it.
     const bool printLines = !options.quiet && options.jsonPath != "-";
+    TerminalFace face(progress, printLines);
 
-    std::vector<RunReport> runs;
+    RunRecord record = StartRecord(options.settings, options.runs);
     bool failed = false;
-    bool deviceNoted = false;
     for (int i = 0; i < options.runs && !stop.Requested() && !failed; ++i) {
-        runs.push_back(RunOnce(options, *plan, stop, progress));
-        const RunReport& run = runs.back();
-        failed = !run.Complete() && !stop.Requested();
-        if (printLines) {
-            if (options.runs > 1) std::printf("Run %d of %d\n", i + 1, options.runs);
-            PrintRun(run, deviceNoted);
-        } else if (failed) {
-            for (const PhaseReport& phase : run.phases)
-                if (!phase.error.empty())
-                    std::fprintf(stderr, "varnel-cli: %s %s\n", PhaseLabel(phase.phase),
-                                 phase.error.c_str());
-        }
+        if (printLines && options.runs > 1) std::printf("Run %d of %d\n", i + 1, options.runs);
+        record.runs.push_back(RunOnce(options, *plan, stop, face, record, printLines));
+        failed = !record.runs.back().Complete() && !stop.Requested();
     }
+    EndRecord(record);
     if (printLines && options.runs > 1 && !stop.Requested() && !failed) {
-        const auto medians = PhaseMedians(runs);
         std::printf("Median of %d runs\n", options.runs);
-        for (TimedPhase phase : {TimedPhase::Write, TimedPhase::Read, TimedPhase::Random})
+        for (TimedPhase phase : kTimedPhases)
             std::printf("%s %.1fMB per second\n", PhaseLabel(phase),
-                        *medians[static_cast<std::size_t>(phase)]);
+                        *MedianMBPerSecond(record, phase));
     }
-    if (!options.jsonPath.empty() &&
-        !WriteJson(options.jsonPath, JsonReport(options, *plan, facts, runs).dump(2))) {
+    if (!options.jsonPath.empty() && !WriteText(options.jsonPath, RecordToJson(record).dump(2))) {
         std::fprintf(stderr, "varnel-cli: cannot write %s\n", options.jsonPath.c_str());
         failed = true;
     }

@@ -1,6 +1,6 @@
 #include "cli/terminal_progress.h"
 
-#include "cli/run_report.h"
+#include "engine/result_lines.h"
 
 #include <cstdio>
 
@@ -15,10 +15,8 @@ void TerminalProgress::Draw(const PhaseProgress& progress) {
     if (!shown_) return;
     const std::int64_t done = std::int64_t{progress.index} + 1;
     const int percent = static_cast<int>(done * 100 / progress.stepCount);
-    // KB per millisecond, as the result lines count it: 1000/1024 MB per second.
-    const double rateMBPerS = progress.elapsedMs == 0 ? 0.0
-                                                      : static_cast<double>(progress.measuredKB) /
-                                                            progress.elapsedMs * 0.9765625;
+    const double rateMBPerS =
+        RateMBPerSecond(static_cast<std::uint64_t>(progress.measuredKB) * 1024, progress.elapsedMs);
     const std::int64_t leftSeconds =
         static_cast<std::int64_t>(progress.elapsedMs) * (progress.stepCount - done) / done / 1000;
     std::fprintf(stderr, "\r\033[K%s %3d%%  %.1f MB/s  %lld:%02lld left",

@@ -6,8 +6,15 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 enum class TimedPhase { Write, Read, Random };
+
+// One point of a phase's curve: the phase's elapsed time and the bytes done by then.
+struct PhaseSample {
+    std::uint32_t elapsedMs = 0;
+    std::uint64_t bytes = 0;
+};
 
 enum class PhaseEnd { Done, Aborted, OpenFailed, TransferFailed };
 
@@ -26,8 +33,16 @@ struct PhaseOutcome {
     // Bytes the folder's block device read and wrote from just before the open to just after
     // the close, outside the measured time; none when the folder has no device or no meter ran.
     std::optional<std::uint64_t> deviceBytes;
+    // Done, Aborted: the bytes done about every 100 ms, taken where the loop reads the tick for
+    // its events; the last is the phase's end, with its time and bytes.
+    std::vector<PhaseSample> samples;
 
     bool Done() const { return end == PhaseEnd::Done; }
 };
 
+// The three in the order a run times them.
+constexpr TimedPhase kTimedPhases[] = {TimedPhase::Write, TimedPhase::Read, TimedPhase::Random};
+
 const char* PhaseName(TimedPhase phase); // "write", "read", "random"
+// The label of the phase's result field: "Sequential write:", "Sequential read:", "Random access:".
+const char* PhaseLabel(TimedPhase phase);

@@ -5,28 +5,20 @@ namespace {
 // 1 KB per millisecond is 1000/1024 MB per second.
 constexpr double kKBPerMsInMBPerS = 0.9765625;
 
-QString ResultLine(std::int32_t megabytes, std::uint32_t elapsedMs, float rate) {
-    const double seconds = elapsedMs * 0.001;
-    return QString::asprintf("%dMB in %3.2fs = %3.1fMB per second", megabytes, seconds,
-                             static_cast<double>(rate));
-}
-
 } // namespace
 
-float SequentialRateMBPerS(std::uint32_t elapsedMs, std::int32_t testSizeKB) {
-    return static_cast<float>(static_cast<double>(testSizeKB) / elapsedMs * kKBPerMsInMBPerS);
+float RateMBPerSecond(std::uint64_t movedBytes, std::uint32_t elapsedMs) {
+    if (elapsedMs == 0) return 0.0f;
+    // Through KB, exactly, so that whole-KB figures round as they always have.
+    const double movedKB = static_cast<double>(movedBytes) / 1024.0;
+    return static_cast<float>(movedKB / elapsedMs * kKBPerMsInMBPerS);
 }
 
-float RandomRateMBPerS(std::uint32_t elapsedMs, std::int32_t testSizeKB) {
-    return static_cast<float>(static_cast<double>(testSizeKB) / elapsedMs * kKBPerMsInMBPerS * 0.1);
-}
-
-QString SequentialResultLine(std::uint32_t elapsedMs, std::int32_t testSizeKB) {
-    return ResultLine(testSizeKB / 1024, elapsedMs, SequentialRateMBPerS(elapsedMs, testSizeKB));
-}
-
-QString RandomResultLine(std::uint32_t elapsedMs, std::int32_t testSizeKB) {
-    return ResultLine(testSizeKB / 1024 / 10, elapsedMs, RandomRateMBPerS(elapsedMs, testSizeKB));
+QString ResultLine(std::uint64_t movedBytes, std::uint32_t elapsedMs) {
+    const double seconds = elapsedMs * 0.001;
+    return QString::asprintf("%dMB in %3.2fs = %3.1fMB per second",
+                             static_cast<std::int32_t>(movedBytes / kBytesPerMB), seconds,
+                             static_cast<double>(RateMBPerSecond(movedBytes, elapsedMs)));
 }
 
 QString InterimText(std::int32_t measuredKB, std::uint32_t elapsedMs) {

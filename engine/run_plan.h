@@ -3,6 +3,7 @@
 // opens the file. The window, varnel-cli and the bench all take their figures from here.
 
 #include "engine/cache_flags.h"
+#include "engine/phase_outcome.h"
 
 #include <cstdint>
 #include <limits>
@@ -45,14 +46,21 @@ struct RunPlan {
     bool randomReadWrite = true;
 
     // Bytes the write phase leaves in the test file.
-    std::uint64_t FileBytes() const {
-        return static_cast<std::uint64_t>(blockCount) * static_cast<std::uint64_t>(blockSizeBytes);
+    std::uint64_t FileBytes() const { return PhaseBytes(TimedPhase::Write); }
+    // Blocks or operations the phase performs.
+    std::int32_t PhaseSteps(TimedPhase phase) const {
+        return phase == TimedPhase::Random ? randomOperationCount : blockCount;
+    }
+    // Bytes the phase moves when it completes: whole blocks only, so less than the test size
+    // when the block size does not divide it.
+    std::uint64_t PhaseBytes(TimedPhase phase) const {
+        return static_cast<std::uint64_t>(PhaseSteps(phase)) *
+               static_cast<std::uint64_t>(blockSizeBytes);
     }
     // Bytes the three phases move in all.
     std::uint64_t MovedBytes() const {
-        return (2 * static_cast<std::uint64_t>(blockCount) +
-                static_cast<std::uint64_t>(randomOperationCount)) *
-               static_cast<std::uint64_t>(blockSizeBytes);
+        return PhaseBytes(TimedPhase::Write) + PhaseBytes(TimedPhase::Read) +
+               PhaseBytes(TimedPhase::Random);
     }
     // The test size was raised to hold one block.
     bool TestSizeRaised(std::int32_t testSizeMB) const { return testSizeKB != testSizeMB * 1024; }

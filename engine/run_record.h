@@ -13,12 +13,6 @@
 #include <string>
 #include <vector>
 
-// One point of a phase's curve: the phase's elapsed time and the bytes done by then.
-struct PhaseSample {
-    std::uint32_t elapsedMs = 0;
-    std::uint64_t bytes = 0;
-};
-
 enum class Verdict {
     Disk,           // the device moved at least 95 % of the phase's bytes
     Cache,          // it moved less: a cache served the rest

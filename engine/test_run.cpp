@@ -1,19 +1,7 @@
 #include "engine/test_run.h"
 
 #include "engine/generator.h"
-
-namespace {
-
-// The counters are read outside the phase's call, so outside its clock: they do not change its
-// figures.
-template <typename Phase> PhaseOutcome Metered(std::optional<DeviceMeter>& meter, Phase phase) {
-    if (meter) meter->Start();
-    PhaseOutcome outcome = phase();
-    if (meter) outcome.deviceBytes = meter->BytesSinceStart();
-    return outcome;
-}
-
-} // namespace
+#include "engine/phase_record.h"
 
 bool TestRun::PrepareBuffer() {
     buffer_ = AllocateAligned(static_cast<std::size_t>(plan_.blockSizeBytes) + 1);
@@ -23,30 +11,56 @@ bool TestRun::PrepareBuffer() {
     return true;
 }
 
-void TestRun::CreateTestFile(const char* directory) {
+void TestRun::CreateTestFile(const char* directory, const SystemRoots& roots) {
     meter_.emplace(directory);
+    storage_ = IdentifyStorage(directory, roots);
     testFile_.emplace(directory);
 }
 
-PhaseOutcome TestRun::Write(PhaseRunner& runner) {
-    return Metered(meter_, [&] {
-        return WithCreationReason(runner.Write(FileName(), buffer_.get(), plan_), FileName(),
-                                  CreationError());
-    });
+MeasuredRun TestRun::RunPhases(RunObserver& observer) {
+    MeasuredRun run;
+    for (TimedPhase phase : kTimedPhases) {
+        PhaseOutcome outcome;
+        run.phases.push_back(RunPhase(phase, observer, outcome));
+        if (!outcome.Done()) break;
+    }
+    return run;
 }
 
-PhaseOutcome TestRun::Read(PhaseRunner& runner) {
-    return Metered(meter_, [&] { return runner.Read(FileName(), buffer_.get(), plan_); });
-}
-
-PhaseOutcome TestRun::Random(PhaseRunner& runner, bool readWrite) {
-    return Metered(meter_,
-                   [&] { return runner.Random(FileName(), buffer_.get(), plan_, readWrite); });
+PhaseRecord TestRun::RunPhase(TimedPhase phase, RunObserver& observer, PhaseOutcome& outcome) {
+    observer.PhaseBeginning(phase, plan_);
+    const bool readWrite =
+        phase == TimedPhase::Random ? observer.RandomReadWrite(plan_) : plan_.randomReadWrite;
+    // The counters are read outside the phase's clock: they do not change its figures.
+    if (meter_) meter_->Start();
+    outcome =
+        TimePhase(phase, FileName(), buffer_.get(), plan_, readWrite, observer, stop_, clock_);
+    if (phase == TimedPhase::Write)
+        outcome = WithCreationReason(outcome, FileName(), CreationError());
+    if (meter_) outcome.deviceBytes = meter_->BytesSinceStart();
+    const PhaseRecord record = RecordPhase(phase, outcome, plan_);
+    observer.PhaseFinished(record, outcome);
+    return record;
 }
 
 void TestRun::End() {
     buffer_.reset();
     if (testFile_) testFile_->Delete();
+}
+
+PhaseOutcome TimePhase(TimedPhase phase, const char* fileName, char* buffer, const RunPlan& plan,
+                       bool readWrite, ProgressSink& sink, const StopRequest& stop,
+                       PhaseClock clock) {
+    PhaseRunner runner(sink, stop, clock);
+    switch (phase) {
+    case TimedPhase::Write:
+        return runner.Write(fileName, buffer, plan);
+    case TimedPhase::Read:
+        return runner.Read(fileName, buffer, plan);
+    case TimedPhase::Random:
+        return runner.Random(fileName, buffer, plan, readWrite);
+    }
+    return {};
 }
 
 PhaseOutcome WithCreationReason(PhaseOutcome outcome, const char* fileName, DWORD creationError) {

@@ -43,18 +43,6 @@ PhaseClock SystemClock() {
     return {&TickCount, &CalendarSeconds};
 }
 
-const char* PhaseName(TimedPhase phase) {
-    switch (phase) {
-    case TimedPhase::Write:
-        return "write";
-    case TimedPhase::Read:
-        return "read";
-    case TimedPhase::Random:
-        return "random";
-    }
-    return "";
-}
-
 struct PhaseRunner::Job {
     TimedPhase phase;
     const char* fileName;
@@ -123,6 +111,11 @@ PhaseOutcome PhaseRunner::Transfer(const Job& job) {
             (job.flags & FILE_FLAG_NO_BUFFERING) != 0 && outcome.error == ERROR_INVALID_PARAMETER;
         return outcome;
     }
+    // Room for a phase of some 25 s; a longer one grows the curve now and then, never per block.
+    constexpr std::size_t kReservedSamples = 256;
+    std::vector<PhaseSample> samples;
+    samples.reserve(kReservedSamples);
+    DWORD lastSampleTick = startTick;
     DWORD lastEventsTick = startTick;
     DWORD strideStartTick = startTick;
     std::int32_t eventsStride = 1;
@@ -152,6 +145,12 @@ PhaseOutcome PhaseRunner::Transfer(const Job& job) {
             }
             const PhaseProgress progress{job.phase, i, job.stepCount, nowTick - startTick,
                                          blockSizeKB * i};
+            if (nowTick - lastSampleTick >= kSampleIntervalMs) {
+                samples.push_back(
+                    {nowTick - startTick,
+                     static_cast<std::uint64_t>(i + 1) * static_cast<std::uint64_t>(blockBytes)});
+                lastSampleTick = nowTick;
+            }
             if (gaugePoint) {
                 sink_.Step(progress);
                 lastEventsTick = nowTick;
@@ -167,6 +166,9 @@ PhaseOutcome PhaseRunner::Transfer(const Job& job) {
             outcome.end = PhaseEnd::Aborted;
             outcome.elapsedMs = clock_.tickMs() - startTick;
             outcome.measuredKB = blockSizeKB * i;
+            samples.push_back(
+                {outcome.elapsedMs, static_cast<std::uint64_t>(outcome.measuredKB) * 1024});
+            outcome.samples = std::move(samples);
             return outcome;
         }
     }
@@ -180,5 +182,8 @@ PhaseOutcome PhaseRunner::Transfer(const Job& job) {
     PhaseOutcome outcome;
     // A phase done within one step of the tick still took time: it never reads as an abort.
     outcome.elapsedMs = std::max<DWORD>(clock_.tickMs() - startTick, 1);
+    samples.push_back({outcome.elapsedMs, static_cast<std::uint64_t>(job.stepCount) *
+                                              static_cast<std::uint64_t>(blockBytes)});
+    outcome.samples = std::move(samples);
     return outcome;
 }

@@ -12,6 +12,8 @@
 
 // Events must run at least this often during a phase, whatever the step interval.
 constexpr DWORD kPumpIntervalMs = 100;
+// A phase's curve has a point about this often.
+constexpr DWORD kSampleIntervalMs = 100;
 
 class PhaseRunner {
 public:

@@ -5,11 +5,14 @@
 
 namespace {
 
-// A signal handler can reach nothing else: the receiver the program named.
-std::atomic<int>* SignalReceiver = nullptr;
+// A signal handler can reach nothing else: the receiver the program named. The program may name
+// another while signals can arrive, so the name itself is atomic too.
+std::atomic<std::atomic<int>*> SignalReceiver{nullptr};
+static_assert(std::atomic<std::atomic<int>*>::is_always_lock_free);
 
 void OnTerminationSignal(int signalNumber) {
-    if (SignalReceiver != nullptr) SignalReceiver->store(signalNumber, std::memory_order_relaxed);
+    std::atomic<int>* receiver = SignalReceiver.load();
+    if (receiver != nullptr) receiver->store(signalNumber, std::memory_order_relaxed);
 }
 
 } // namespace
@@ -19,7 +22,7 @@ bool StandardErrorIsTerminal() {
 }
 
 void StoreTerminationSignals(std::atomic<int>* received) {
-    SignalReceiver = received;
+    SignalReceiver.store(received);
     struct sigaction action {};
     action.sa_handler = OnTerminationSignal;
     sigemptyset(&action.sa_mask);

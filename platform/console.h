@@ -8,5 +8,6 @@
 bool StandardErrorIsTerminal();
 
 // From now on SIGINT, SIGTERM and SIGHUP store their number into *received and do not end the
-// process; the program stops its run itself and exits. One receiver per process.
+// process; the program stops its run itself and exits. One receiver at a time: a later call
+// names another.
 void StoreTerminationSignals(std::atomic<int>* received);

@@ -3,7 +3,8 @@
 #include "settings/test_size.h"
 
 #include "app/ufmMain.h"
-#include "settings/free_memory.h"
+#include "engine/free_memory.h"
+#include "engine/pre_run_checks.h"
 #include "toolkit/application.h"
 #include "toolkit/conversions.h"
 
@@ -13,15 +14,7 @@ int BlockSizeCycle = 64;
 
 namespace {
 
-constexpr std::int32_t kMinTestSizeMB = 10;
 constexpr std::int32_t kMaxTypedSize = 99999;
-
-const char* const kCachedSizeWarning =
-    "Warning: the test file size is less than the available memory (%dMB).\n"
-    "This will result in faulty read results because the file will be fully cached in memory.\n"
-    "You are then in fact measuring the read speed of the memory instead of the disk.\n"
-    "For correct cached file measurements the file size should at least be 3x the available "
-    "memory (=%dMB).";
 
 } // namespace
 
@@ -34,11 +27,11 @@ void TfmMain::SetDefaultSizes() {
 
 void TfmMain::TestMBsWarning() {
     const std::int32_t freeMB = FreeMemoryMB32();
-    if (StrToInt(cTestMbs->Text()) < kMinTestSizeMB)
-        cTestMbs->SetText(QString::number(kMinTestSizeMB));
+    if (StrToInt(cTestMbs->Text()) < kSmallestTestSizeMB)
+        cTestMbs->SetText(QString::number(kSmallestTestSizeMB));
     if (cCacheDisabled->Checked()) return;
-    if (StrToInt(cTestMbs->Text()) < Add32(freeMB, 4))
-        Application->MessageBox(QString::asprintf(kCachedSizeWarning, freeMB, Mul32(freeMB, 3)),
+    if (CacheHoldsTestFile(StrToInt(cTestMbs->Text()), freeMB))
+        Application->MessageBox(QString::fromStdString(CachedSizeWarning(freeMB)),
                                 fmMain->Caption(), MB_ICONWARNING);
 }
 
@@ -47,8 +40,8 @@ void TfmMain::lTestFileSizeClick(TObject*) {
     if (!cTestMbs->Enabled()) return;
     const std::int32_t freeMB = FreeMemoryMB32();
     const std::int32_t sizeMB = StrToInt(cTestMbs->Text());
-    std::int32_t newSizeMB = sizeMB <= Add32(freeMB, 4) ? Mul32(freeMB, 3) : freeMB;
-    newSizeMB = std::clamp(newSizeMB, kMinTestSizeMB, kMaxTypedSize);
+    std::int32_t newSizeMB = sizeMB <= MemorySizedTestLimitMB(freeMB) ? Mul32(freeMB, 3) : freeMB;
+    newSizeMB = std::clamp(newSizeMB, kSmallestTestSizeMB, kMaxTypedSize);
     cTestMbs->SetText(QString::number(newSizeMB));
     cTestMbs->SetFocus();
 }
@@ -62,13 +55,13 @@ void TfmMain::lChunksizeClick(TObject*) {
 
 void TfmMain::cSpinFileSizeUpClick(TObject*) {
     std::int32_t sizeMB = Mul32(StrToIntDef(cTestMbs->Text(), 1024), 2);
-    if (sizeMB > kMaxTypedSize) sizeMB = kMinTestSizeMB;
+    if (sizeMB > kMaxTypedSize) sizeMB = kSmallestTestSizeMB;
     cTestMbs->SetText(QString::number(sizeMB));
 }
 
 void TfmMain::cSpinFileSizeDownClick(TObject*) {
     std::int32_t sizeMB = StrToIntDef(cTestMbs->Text(), 1024) / 2;
-    if (sizeMB < kMinTestSizeMB) sizeMB = 99990;
+    if (sizeMB < kSmallestTestSizeMB) sizeMB = 99990;
     cTestMbs->SetText(QString::number(sizeMB));
 }
 

@@ -131,10 +131,10 @@ TEST_F(MainWindowTest, BlockLargerThanTheFileMakesOneBlockAndAMegabyte) {
     EXPECT_TRUE(lines.contains("Sequential write of 1 blocks of 20000KB..."))
         << lines.join("|").toStdString();
     EXPECT_TRUE(lines.contains("Random read/write of 0 blocks of 20000KB"));
-    // One direct transfer of 20 MB takes milliseconds on any disk, so every phase has a time.
-    for (TEdit* field : {W().cWrites, W().cReads})
-        EXPECT_TRUE(field->Text().startsWith("20MB in ")) << field->Text().toStdString();
-    EXPECT_TRUE(W().cRandom->Text().startsWith("2MB in ")) << W().cRandom->Text().toStdString();
+    // One direct transfer of 20000 KB takes milliseconds on any disk, so every phase has a time;
+    // each line counts the one block that phase moved, not the 20 MB file.
+    for (TEdit* field : {W().cWrites, W().cReads, W().cRandom})
+        EXPECT_TRUE(field->Text().startsWith("19MB in ")) << field->Text().toStdString();
     ExpectIdle();
 }
 

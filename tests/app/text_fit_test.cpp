@@ -62,13 +62,13 @@ TEST_F(MainWindowTest, ResultLinesOfRealRunsFitTheirFields) {
         {512, 550, 40},    {999, 150, 1}, {999, 3000, 90}, {999, 9000, 900},
     };
     for (const Case& c : cases) {
-        const std::int32_t testSizeKB = c.testSizeMB * 1024;
+        const std::uint64_t testSizeBytes = std::uint64_t{1048576} * c.testSizeMB;
         const auto sequentialMs =
             static_cast<std::uint32_t>(std::int64_t{c.testSizeMB} * 1000 / c.sequentialMBPerS);
         const auto randomMs =
             static_cast<std::uint32_t>(std::int64_t{c.testSizeMB} * 100 / c.randomMBPerS);
-        for (const QString& line : {SequentialResultLine(std::max(1u, sequentialMs), testSizeKB),
-                                    RandomResultLine(std::max(1u, randomMs), testSizeKB)}) {
+        for (const QString& line : {ResultLine(testSizeBytes, std::max(1u, sequentialMs)),
+                                    ResultLine(testSizeBytes / 10, std::max(1u, randomMs))}) {
             SCOPED_TRACE(line.toStdString());
             for (TEdit* field : {W().cWrites, W().cReads, W().cRandom}) {
                 std::vector<std::string> clipped;

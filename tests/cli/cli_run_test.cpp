@@ -81,10 +81,8 @@ TEST_F(CliRunTest, JsonCarriesEveryFigureComputedByTheWindowsCode) {
         EXPECT_EQ(phase.at("device").is_null(), phase.at("deviceBytes").is_null()) << phase.dump();
         const auto ms = phase.at("ms").get<std::uint32_t>();
         EXPECT_GE(ms, 1u) << "a completed phase counts at least 1 ms";
-        const bool random = i == 2;
-        const QString line = random ? RandomResultLine(ms, 10240) : SequentialResultLine(ms, 10240);
-        EXPECT_EQ(phase.at("line"), line.toStdString());
-        const float rate = random ? RandomRateMBPerS(ms, 10240) : SequentialRateMBPerS(ms, 10240);
+        EXPECT_EQ(phase.at("line"), ResultLine(bytes[i], ms).toStdString());
+        const float rate = RateMBPerSecond(bytes[i], ms);
         EXPECT_EQ(phase.at("mbPerSecond").get<double>(), static_cast<double>(rate));
         EXPECT_EQ(report.at("median").at(names[i]).get<double>(), static_cast<double>(rate));
     }

@@ -47,7 +47,9 @@ TEST_P(CliSignal, SignalMidRunDeletesTheFileAndExitsWithItsStatus) {
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "it ends itself, not by the signal";
     EXPECT_EQ(process.exitCode(), c.exitStatus);
     EXPECT_TRUE(TestFilesIn(dir.path()).isEmpty()) << "the test file is deleted";
-    EXPECT_EQ(QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed(),
+    EXPECT_EQ(QString::fromLocal8Bit(process.readAllStandardOutput())
+                  .split('\n', Qt::SkipEmptyParts)
+                  .last(),
               "Sequential write: Aborted...");
 }
 

@@ -21,13 +21,10 @@ protected:
         TestRun run(*plan);
         EXPECT_TRUE(run.PrepareBuffer());
         run.CreateTestFile(folder.c_str());
-        RecordingSink sink;
-        StopRequest stop;
-        PhaseRunner runner(sink, stop);
-        std::vector<PhaseOutcome> outcomes{run.Write(runner), run.Read(runner),
-                                           run.Random(runner, true)};
+        RecordingObserver observer;
+        EXPECT_TRUE(run.RunPhases(observer).Complete());
         run.End();
-        return outcomes;
+        return observer.outcomes;
     }
 
     static bool NoTestFileIn(const std::string& folder) {
@@ -44,13 +41,11 @@ TEST_F(EngineDeviceMeter, EveryPhaseOnItsOwnLoopDeviceCarriesAtLeastItsBytes) {
     ASSERT_FALSE(disk.point.empty());
     RunPlan plan;
     const std::vector<PhaseOutcome> outcomes = RunIn(disk.point, &plan);
-    const std::uint64_t phaseBytes[] = {plan.FileBytes(), plan.FileBytes(),
-                                        static_cast<std::uint64_t>(plan.randomOperationCount) *
-                                            static_cast<std::uint64_t>(plan.blockSizeBytes)};
+    ASSERT_EQ(outcomes.size(), 3u);
     for (std::size_t i = 0; i < outcomes.size(); ++i) {
         ASSERT_TRUE(outcomes[i].Done()) << i;
         ASSERT_TRUE(outcomes[i].deviceBytes.has_value()) << i;
-        EXPECT_GE(*outcomes[i].deviceBytes, phaseBytes[i]) << i;
+        EXPECT_GE(*outcomes[i].deviceBytes, plan.PhaseBytes(kTimedPhases[i])) << i;
     }
     EXPECT_TRUE(NoTestFileIn(disk.point));
 }
@@ -70,13 +65,11 @@ TEST_F(EngineDeviceMeter, FolderOnNoBlockDeviceHasNoFigures) {
     TestRun run(plan);
     ASSERT_TRUE(run.PrepareBuffer());
     run.CreateTestFile(point.c_str());
-    RecordingSink sink;
-    StopRequest stop;
-    PhaseRunner runner(sink, stop);
-    const PhaseOutcome write = run.Write(runner);
+    RecordingObserver observer;
+    EXPECT_TRUE(run.RunPhases(observer).Complete());
     run.End();
-    EXPECT_TRUE(write.Done());
-    EXPECT_FALSE(write.deviceBytes.has_value());
+    for (const PhaseOutcome& outcome : observer.outcomes)
+        EXPECT_FALSE(outcome.deviceBytes.has_value());
     EXPECT_TRUE(NoTestFileIn(point));
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/phase_clock.h"
 #include "engine/progress_sink.h"
+#include "engine/run_observer.h"
 #include "platform/scratch_dir.h"
 
 #include <cstdint>
@@ -22,6 +23,22 @@ struct RecordingSink : ProgressSink {
     std::vector<PhaseProgress> steps;
     std::vector<PhaseProgress> pumps;
     int flushes = 0;
+};
+
+// A face that keeps what a whole run told it.
+struct RecordingObserver : RunObserver {
+    void PhaseStarting(TimedPhase, std::int32_t) override {}
+    void Step(const PhaseProgress&) override {}
+    void Pump(const PhaseProgress&) override {}
+    void PhaseBeginning(TimedPhase phase, const RunPlan&) override { begun.push_back(phase); }
+    void PhaseFinished(const PhaseRecord& record, const PhaseOutcome& outcome) override {
+        records.push_back(record);
+        outcomes.push_back(outcome);
+    }
+
+    std::vector<TimedPhase> begun;
+    std::vector<PhaseRecord> records;
+    std::vector<PhaseOutcome> outcomes;
 };
 
 // Each read of the tick moves it on by the step the test sets; the calendar stands at the seed.

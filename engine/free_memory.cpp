@@ -1,4 +1,4 @@
-#include "settings/free_memory.h"
+#include "engine/free_memory.h"
 
 #include "platform/system_api.h"
 

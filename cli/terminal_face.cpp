@@ -1,0 +1,34 @@
+#include "cli/terminal_face.h"
+
+#include "cli/run_report.h"
+#include "engine/record_text.h"
+
+#include <cstdio>
+
+void TerminalFace::PhaseFinished(const PhaseRecord& record, const PhaseOutcome& outcome) {
+    progress_.Clear();
+    if (!record.error.empty()) {
+        std::fprintf(stderr, "varnel-cli: %s %s", PhaseLabel(record.phase), record.error.c_str());
+        if (outcome.directIoRefused)
+            std::fprintf(stderr, ". The file system of the folder does not support uncached "
+                                 "access; --cache enabled tests through the cache instead.");
+        std::fprintf(stderr, "\n");
+    }
+    if (!printLines_) return;
+    // Said once, before the first device figure.
+    if (storage_ != nullptr && !storage_->device.empty() && !deviceNoted_) {
+        std::fprintf(stderr,
+                     "Note: the device figures are %s's own counters: other processes' I/O on it "
+                     "during a phase counts too.\n",
+                     storage_->device.c_str());
+        deviceNoted_ = true;
+    }
+    std::printf("%s %s\n", PhaseLabel(record.phase), record.line.c_str());
+    if (storage_ != nullptr) {
+        const std::string deviceLine = DeviceLine(*storage_, record);
+        if (!deviceLine.empty()) std::printf("%s\n", deviceLine.c_str());
+    }
+    const std::string verdictLine = VerdictLine(record);
+    if (!verdictLine.empty()) std::printf("%s\n", verdictLine.c_str());
+    std::fflush(stdout);
+}

@@ -1,0 +1,29 @@
+#pragma once
+// varnel-cli's face of a run: the progress line while a phase runs, and as each phase ends its
+// result line, what the device moved and the verdict where the disk did not carry the figure.
+
+#include "cli/terminal_progress.h"
+#include "engine/run_observer.h"
+
+class TerminalFace : public RunObserver {
+public:
+    // printLines: the result lines go to standard output (not when it carries the JSON).
+    TerminalFace(TerminalProgress& progress, bool printLines)
+        : progress_(progress), printLines_(printLines) {}
+
+    // The storage of the run now beginning, for the device lines.
+    void SetStorage(const StorageIdentity& storage) { storage_ = &storage; }
+
+    void PhaseStarting(TimedPhase phase, std::int32_t stepCount) override {
+        progress_.PhaseStarting(phase, stepCount);
+    }
+    void Step(const PhaseProgress& progress) override { progress_.Step(progress); }
+    void Pump(const PhaseProgress& progress) override { progress_.Pump(progress); }
+    void PhaseFinished(const PhaseRecord& record, const PhaseOutcome& outcome) override;
+
+private:
+    TerminalProgress& progress_;
+    bool printLines_;
+    const StorageIdentity* storage_ = nullptr;
+    bool deviceNoted_ = false;
+};
