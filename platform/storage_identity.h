@@ -18,8 +18,8 @@ const char* TransportName(Transport transport);
 // The link between the disk and the machine, where the system states it: a USB device's speed,
 // a SATA port's link speed, an NVMe disk's PCIe link.
 struct LinkRate {
-    std::string text; // as the system states it, for a person: "480 Mbit/s", "6.0 Gbit/s",
-                      // "8.0 GT/s x4"
+    std::string text; // the stated rate in a person's units: "480 Mbit/s", "5 Gbit/s",
+                      // "6.0 Gbit/s", "8.0 GT/s x4"
     // The most payload bits per second the link can carry: its line rate (times its lanes) less
     // the line code's share, before any protocol's packets or commands. 8b/10b for SATA, USB
     // 5 Gbit/s and PCIe 2.5 and 5 GT/s (6.0 Gbit/s carries 4.8e9), 128b/132b for faster USB,
@@ -53,11 +53,13 @@ struct StorageIdentity {
     std::string path;           // the folder as given
     std::string fileSystemType; // ext4, btrfs, tmpfs...; empty when not listed
     std::string mountPoint;
-    std::string mountOptions;          // the mount's and the superblock's options, comma-separated
-    std::string device;                // the block device whose counters a run reads; empty: none
+    std::string mountOptions; // the mount's and the superblock's options, comma-separated, each
+                              // once; ro when either is read-only
+    std::string device;       // the block device whose counters a run reads; empty: none
     std::vector<LayerIdentity> layers; // from the counted device down, the device itself first
                                        // when it is a layer (a partition, dm, md)
-    std::vector<DiskIdentity> disks;   // the whole disks beneath; one for a plain partition
+    std::vector<DiskIdentity> disks;   // the whole disks beneath, each once, in the layers'
+                                       // order; one for a plain partition
 
     bool encrypted() const; // a dm-crypt layer is among the layers
 };
