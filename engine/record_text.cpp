@@ -65,14 +65,6 @@ std::string FileSystemText(const StorageIdentity& storage) {
                                           : storage.fileSystemType;
 }
 
-std::string CacheText(const RecordSettings& settings) {
-    std::string text = std::string("cache ") + CacheModeKey(settings.cacheMode);
-    if (settings.flush && settings.optimise) return text + " with flush and optimize";
-    if (settings.flush) return text + " with flush";
-    if (settings.optimise) return text + " with optimize";
-    return text;
-}
-
 std::string LocalTime(const std::string& isoTime) {
     const QDateTime time = QDateTime::fromString(QString::fromStdString(isoTime), Qt::ISODate);
     if (!time.isValid()) return isoTime;
@@ -128,6 +120,14 @@ std::string StorageLine(const StorageIdentity& storage) {
     if (storage.device.empty())
         return storage.path + " on no block device: " + FileSystemText(storage);
     return storage.path + " on " + DiskText(storage) + ", " + FileSystemText(storage);
+}
+
+std::string CacheText(const RecordSettings& settings) {
+    std::string text = std::string("cache ") + CacheModeKey(settings.cacheMode);
+    if (settings.flush && settings.optimise) return text + " with flush and optimize";
+    if (settings.flush) return text + " with flush";
+    if (settings.optimise) return text + " with optimize";
+    return text;
 }
 
 std::string SettingsLine(const RecordSettings& settings) {

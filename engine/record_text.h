@@ -17,6 +17,9 @@ std::string DiskText(const StorageIdentity& storage);
 // "/var/tmp on vda: virtio, 256 GiB, ext4"; on no device "/tmp on no block device: tmpfs".
 std::string StorageLine(const StorageIdentity& storage);
 
+// "cache disabled", "cache enabled with flush and optimize", "cache temp".
+std::string CacheText(const RecordSettings& settings);
+
 // "Test size 1024 MB, block size 64 KB, cache enabled with flush and optimize, random read/write".
 std::string SettingsLine(const RecordSettings& settings);
 
