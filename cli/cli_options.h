@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 struct CliOptions {
     RunSettings settings;
@@ -15,6 +16,9 @@ struct CliOptions {
     int runs = 1;
     std::string jsonPath; // empty: no JSON; "-": standard output
     bool quiet = false;
+    // varnel-cli compare FILE...: the run records to set side by side instead of a run.
+    bool compare = false;
+    std::vector<std::string> compareFiles;
 };
 
 struct ParsedOptions {

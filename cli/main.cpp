@@ -1,5 +1,6 @@
 // varnel-cli: the window's measurement from a terminal, for scripts and servers with no display.
 #include "cli/cli_options.h"
+#include "cli/compare.h"
 #include "cli/json_report.h"
 #include "cli/run_report.h"
 #include "cli/terminal_progress.h"
@@ -110,6 +111,7 @@ int main(int argc, char** argv) {
     const ParsedOptions parsed = ParseOptions(argc, argv);
     if (!parsed.options) return parsed.exitStatus;
     const CliOptions& options = *parsed.options;
+    if (options.compare) return CompareRecordFiles(options.compareFiles);
     const std::optional<RunPlan> plan = PlanRun(options.settings);
     if (!plan) return 2; // the options' checks refuse what the plan cannot take
 
