@@ -61,7 +61,15 @@ ParsedOptions ParseOptions(int argc, char** argv) {
         ->check(CLI::Range(1, kMaxRuns));
     app.add_option("--json", options.jsonPath,
                    "Write a JSON report to FILE, - for standard output");
+    app.add_option("--csv", options.csvPath,
+                   "Write each phase's samples (ms, bytes, MB/s over the interval) as CSV to FILE, "
+                   "- for standard output");
     app.add_flag("--quiet", options.quiet, "No progress line and no result lines");
+    CLI::App* compare = app.add_subcommand(
+        "compare", "Set the median MB/s of run records (--json files) side by side, with what "
+                   "differs between them");
+    compare->add_option("files", options.compareFiles, "The JSON files; the first is the base")
+        ->required();
 
     try {
         app.parse(argc, argv);
@@ -73,6 +81,11 @@ ParsedOptions ParseOptions(int argc, char** argv) {
     } catch (const CLI::ParseError& error) {
         const int status = app.exit(error);
         return {std::nullopt, status == 0 ? 0 : kRefused};
+    }
+
+    if (compare->parsed()) {
+        options.compare = true;
+        return {options, 0};
     }
 
     static const std::map<std::string, CacheMode> kModes{{"disabled", CacheMode::Disabled},

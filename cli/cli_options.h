@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 struct CliOptions {
     RunSettings settings;
@@ -14,7 +15,11 @@ struct CliOptions {
     std::string randomName = "rw";      // read | rw
     int runs = 1;
     std::string jsonPath; // empty: no JSON; "-": standard output
+    std::string csvPath;  // empty: no samples; "-": standard output
     bool quiet = false;
+    // varnel-cli compare FILE...: the run records to set side by side instead of a run.
+    bool compare = false;
+    std::vector<std::string> compareFiles;
 };
 
 struct ParsedOptions {

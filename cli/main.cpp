@@ -1,5 +1,7 @@
 // varnel-cli: the window's measurement from a terminal, for scripts and servers with no display.
 #include "cli/cli_options.h"
+#include "cli/compare.h"
+#include "cli/samples_csv.h"
 #include "cli/signal_route.h"
 #include "cli/terminal_face.h"
 #include "engine/free_memory.h"
@@ -60,13 +62,14 @@ MeasuredRun RunOnce(const CliOptions& options, const RunPlan& plan, StopRequest&
     return measured;
 }
 
+// Writes the text as it is to the file, or to standard output for "-".
 bool WriteText(const std::string& path, const std::string& text) {
     if (path == "-") {
-        std::cout << text << std::endl;
+        std::cout << text << std::flush;
         return true;
     }
     std::ofstream file(path);
-    file << text << '\n';
+    file << text;
     return static_cast<bool>(file.flush());
 }
 
@@ -76,6 +79,8 @@ int main(int argc, char** argv) {
     const ParsedOptions parsed = ParseOptions(argc, argv);
     if (!parsed.options) return parsed.exitStatus;
     const CliOptions& options = *parsed.options;
+    if (options.compare) return CompareRecordFiles(options.compareFiles);
+    if (options.compare) return CompareRecordFiles(options.compareFiles);
     const std::optional<RunPlan> plan = PlanRun(options.settings);
     if (!plan) return 2; // the options' checks refuse what the plan cannot take
 
@@ -85,8 +90,9 @@ int main(int argc, char** argv) {
     StopRequest stop;
     StoreTerminationSignals(&stop.CauseStorage());
     TerminalProgress progress(!options.quiet && StandardErrorIsTerminal());
-    // Standard output carries either the lines or the JSON, so that a program can read it.
-    const bool printLines = !options.quiet && options.jsonPath != "-";
+    // Standard output carries either the lines or the JSON or the samples, so that a program can
+    // read it.
+    const bool printLines = !options.quiet && options.jsonPath != "-" && options.csvPath != "-";
     TerminalFace face(progress, printLines);
 
     RunRecord record = StartRecord(options.settings, options.runs);
@@ -103,8 +109,12 @@ int main(int argc, char** argv) {
             std::printf("%s %.1fMB per second\n", PhaseLabel(phase),
                         *MedianMBPerSecond(record, phase));
     }
-    if (!options.jsonPath.empty() && !WriteText(options.jsonPath, RecordToJson(record).dump(2))) {
+    if (!options.jsonPath.empty() && !WriteText(options.jsonPath, RecordToJson(record).dump(2) + "\n")) {
         std::fprintf(stderr, "varnel-cli: cannot write %s\n", options.jsonPath.c_str());
+        failed = true;
+    }
+    if (!options.csvPath.empty() && !WriteText(options.csvPath, SamplesCsv(record))) {
+        std::fprintf(stderr, "varnel-cli: cannot write %s\n", options.csvPath.c_str());
         failed = true;
     }
     if (stop.Cause() > 0) return 128 + stop.Cause();

@@ -2,6 +2,7 @@
 
 #include "engine/generator.h"
 #include "engine/phase_record.h"
+#include "engine/verdict.h"
 
 bool TestRun::PrepareBuffer() {
     buffer_ = AllocateAligned(static_cast<std::size_t>(plan_.blockSizeBytes) + 1);
@@ -38,7 +39,8 @@ PhaseRecord TestRun::RunPhase(TimedPhase phase, RunObserver& observer, PhaseOutc
     if (phase == TimedPhase::Write)
         outcome = WithCreationReason(outcome, FileName(), CreationError());
     if (meter_) outcome.deviceBytes = meter_->BytesSinceStart();
-    const PhaseRecord record = RecordPhase(phase, outcome, plan_);
+    PhaseRecord record = RecordPhase(phase, outcome, plan_);
+    JudgePhase(storage_, record);
     observer.PhaseFinished(record, outcome);
     return record;
 }

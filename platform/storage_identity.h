@@ -15,10 +15,17 @@ enum class Transport { Unknown, Nvme, Sata, Usb, Mmc, Virtio, Loop, Zram, Ram };
 // SATA and SCSI alike: the kernel shows both as scsi disks.
 const char* TransportName(Transport transport);
 
-// The link between the disk and the machine, where the system states it.
+// The link between the disk and the machine, where the system states it: a USB device's speed,
+// a SATA port's link speed, an NVMe disk's PCIe link.
 struct LinkRate {
-    std::string text;            // as shown to a person: "480 Mbit/s", "6.0 Gbit/s", "8.0 GT/s x4"
-    std::uint64_t bitsPerSecond; // the most the link can carry, before any protocol's overhead
+    std::string text; // the stated rate in a person's units: "480 Mbit/s", "5 Gbit/s",
+                      // "6.0 Gbit/s", "8.0 GT/s x4"
+    // The most payload bits per second the link can carry: its line rate (times its lanes) less
+    // the line code's share, before any protocol's packets or commands. 8b/10b for SATA, USB
+    // 5 Gbit/s and PCIe 2.5 and 5 GT/s (6.0 Gbit/s carries 4.8e9), 128b/132b for faster USB,
+    // 128b/130b for faster PCIe (8.0 GT/s x4 carries 31.5e9); USB up to 480 Mbit/s has no block
+    // code and carries its rate. No rate a disk behind the link delivers can exceed it.
+    std::uint64_t bitsPerSecond = 0;
 };
 
 struct DiskIdentity {
@@ -46,11 +53,13 @@ struct StorageIdentity {
     std::string path;           // the folder as given
     std::string fileSystemType; // ext4, btrfs, tmpfs...; empty when not listed
     std::string mountPoint;
-    std::string mountOptions;          // the mount's and the superblock's options, comma-separated
-    std::string device;                // the block device whose counters a run reads; empty: none
+    std::string mountOptions; // the mount's and the superblock's options, comma-separated, each
+                              // once; ro when either is read-only
+    std::string device;       // the block device whose counters a run reads; empty: none
     std::vector<LayerIdentity> layers; // from the counted device down, the device itself first
                                        // when it is a layer (a partition, dm, md)
-    std::vector<DiskIdentity> disks;   // the whole disks beneath; one for a plain partition
+    std::vector<DiskIdentity> disks;   // the whole disks beneath, each once, in the layers'
+                                       // order; one for a plain partition
 
     bool encrypted() const; // a dm-crypt layer is among the layers
 };
@@ -64,6 +73,7 @@ struct SystemRoots {
 StorageIdentity IdentifyStorage(const std::string& directory, const SystemRoots& roots = {});
 
 // The layers and disks beneath a block device named as the kernel names it (sda1, dm-0), from
-// the sysfs root; what IdentifyStorage uses once it has found the device.
+// the sysfs root; what IdentifyStorage uses once it has found the device. Replaces the
+// identity's layers and disks and leaves its other fields alone.
 void IdentifyDevice(const std::string& deviceName, const SystemRoots& roots,
                     StorageIdentity& identity);

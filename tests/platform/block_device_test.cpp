@@ -1,4 +1,5 @@
-// The block device under a directory and its counters, on real mounts and a real loop device.
+// The block device under a directory and its counters, on real mounts and a real loop device;
+// the mount table that names the mount holding a folder.
 #include "private_mount.h"
 
 #include "platform/block_device.h"
@@ -8,6 +9,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <unistd.h>
 
 namespace {
@@ -46,6 +48,104 @@ INSTANTIATE_TEST_SUITE_P(
         CountersCase{"NotNumbers", "reads writes", std::nullopt},
         CountersCase{"Empty", "", std::nullopt}),
     [](const testing::TestParamInfo<CountersCase>& info) { return std::string(info.param.name); });
+
+struct MountCase {
+    const char* name;
+    const char* mountInfo;
+    const char* majorMinor;
+    const char* realPath;
+    std::optional<MountEntry> expected; // only point, type, source and Options() compared
+};
+
+void PrintTo(const MountCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// The mount expected, with Options() as its mount options.
+MountEntry ExpectedMount(const char* point, const char* type, const char* source,
+                         const char* options) {
+    MountEntry mount;
+    mount.mountPoint = point;
+    mount.mountOptions = options;
+    mount.fileSystemType = type;
+    mount.source = source;
+    return mount;
+}
+
+class PlatformMountInfoParse : public testing::TestWithParam<MountCase> {};
+
+TEST_P(PlatformMountInfoParse, FindsTheMountThatHoldsThePath) {
+    std::istringstream table(GetParam().mountInfo);
+    const std::optional<MountEntry> mount =
+        FindMount(table, GetParam().majorMinor, GetParam().realPath);
+    ASSERT_EQ(mount.has_value(), GetParam().expected.has_value());
+    if (!mount) return;
+    EXPECT_EQ(mount->majorMinor, GetParam().majorMinor);
+    EXPECT_EQ(mount->mountPoint, GetParam().expected->mountPoint);
+    EXPECT_EQ(mount->fileSystemType, GetParam().expected->fileSystemType);
+    EXPECT_EQ(mount->source, GetParam().expected->source);
+    EXPECT_EQ(mount->Options(), GetParam().expected->mountOptions);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlatformMountInfoParse,
+    testing::Values(
+        MountCase{"EscapedSpaceAndBackslash",
+                  "36 35 8:2 / /mnt/my\\040disk\\134x rw,relatime - ext4 /dev/sda2 rw\n", "8:2",
+                  "/mnt/my disk\\x/folder",
+                  ExpectedMount("/mnt/my disk\\x", "ext4", "/dev/sda2", "rw,relatime")},
+        MountCase{"LongestPrefixWins",
+                  "27 1 0:31 /@ / rw - btrfs /dev/sda2 rw,compress=zstd:3\n"
+                  "28 27 0:31 /@home /home rw - btrfs /dev/sda2 rw,compress=zstd:3\n"
+                  "29 27 0:31 /@ /mnt rw - btrfs /dev/sda2 rw,compress=zstd:3\n",
+                  "0:31", "/home/user/bench",
+                  ExpectedMount("/home", "btrfs", "/dev/sda2", "rw,compress=zstd:3")},
+        MountCase{"LongestPrefixWinsListedFirst",
+                  "28 27 0:31 /@home /home rw - btrfs /dev/sda2 rw,compress=zstd:3\n"
+                  "27 1 0:31 /@ / rw - btrfs /dev/sda2 rw,compress=zstd:3\n",
+                  "0:31", "/home/user/bench",
+                  ExpectedMount("/home", "btrfs", "/dev/sda2", "rw,compress=zstd:3")},
+        MountCase{"PrefixEndsAtASlash",
+                  "27 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                  "30 27 8:1 /a /mnt/a rw - ext4 /dev/sda1 rw\n",
+                  "8:1", "/mnt/ab/x", ExpectedMount("/", "ext4", "/dev/sda1", "rw")},
+        MountCase{"ThePathItselfIsTheMountPoint",
+                  "27 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                  "30 27 8:1 /a /mnt/a rw - ext4 /dev/sda1 rw\n",
+                  "8:1", "/mnt/a", ExpectedMount("/mnt/a", "ext4", "/dev/sda1", "rw")},
+        MountCase{"OtherDevicesMountsAreNotIt",
+                  "27 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                  "30 27 8:17 / /mnt/usb rw - vfat /dev/sdb1 rw\n",
+                  "8:1", "/mnt/usb/x", ExpectedMount("/", "ext4", "/dev/sda1", "rw")},
+        MountCase{
+            "OptionalFieldsAndSuperOptions",
+            "25 23 0:23 / /dev/shm rw,nosuid,nodev shared:4 master:1 - tmpfs tmpfs "
+            "rw,size=24683496k,inode64\n",
+            "0:23", "/dev/shm/x",
+            ExpectedMount("/dev/shm", "tmpfs", "tmpfs", "rw,nosuid,nodev,size=24683496k,inode64")},
+        MountCase{"ReadOnlyMountOfAWritableFileSystem",
+                  "31 27 8:1 /srv /srv ro,relatime - ext4 /dev/sda1 rw,errors=remount-ro\n", "8:1",
+                  "/srv",
+                  ExpectedMount("/srv", "ext4", "/dev/sda1", "ro,relatime,errors=remount-ro")},
+        MountCase{"LaterMountOnTheSamePointHidesTheEarlier",
+                  "40 27 7:0 / /mnt rw,relatime - ext4 /dev/loop0 rw\n"
+                  "41 40 7:0 / /mnt rw,noatime - ext4 /dev/loop0 rw,sync\n",
+                  "7:0", "/mnt/x", ExpectedMount("/mnt", "ext4", "/dev/loop0", "rw,noatime,sync")},
+        MountCase{
+            "NetworkSource",
+            "50 27 0:52 / /net/share rw,relatime - nfs4 server:/export/my\\040files "
+            "rw,vers=4.2\n",
+            "0:52", "/net/share/a",
+            ExpectedMount("/net/share", "nfs4", "server:/export/my files", "rw,relatime,vers=4.2")},
+        MountCase{"NoLineForTheDevice", "27 1 8:1 / / rw - ext4 /dev/sda1 rw\n", "8:2", "/x",
+                  std::nullopt},
+        MountCase{"MalformedLinesAreSkipped",
+                  "27 1 8:1 / / rw ext4 /dev/sda1 rw\n"
+                  "28 1 8:1\n"
+                  "\n"
+                  "29 1 8:1 / /home rw - ext4 /dev/sda1 rw\n",
+                  "8:1", "/home/x", ExpectedMount("/home", "ext4", "/dev/sda1", "rw")}),
+    [](const testing::TestParamInfo<MountCase>& info) { return std::string(info.param.name); });
 
 using PlatformDirectoryStorage = PrivateMountTest;
 

@@ -1,0 +1,32 @@
+#include "cli/samples_csv.h"
+
+#include "engine/decimal_text.h"
+
+namespace {
+
+constexpr double kBytesPerMB = 1048576.0;
+
+std::string IntervalRate(const PhaseSample& previous, const PhaseSample& sample) {
+    if (sample.elapsedMs <= previous.elapsedMs || sample.bytes < previous.bytes) return {};
+    const double bytes = static_cast<double>(sample.bytes - previous.bytes);
+    const double seconds = (sample.elapsedMs - previous.elapsedMs) / 1000.0;
+    return FixedDecimal(bytes / kBytesPerMB / seconds, 1);
+}
+
+} // namespace
+
+std::string SamplesCsv(const RunRecord& record) {
+    std::string csv = "run,phase,ms,bytes,mbPerSecond\n";
+    for (std::size_t run = 0; run < record.runs.size(); ++run) {
+        for (const PhaseRecord& phase : record.runs[run].phases) {
+            PhaseSample previous;
+            for (const PhaseSample& sample : phase.samples) {
+                csv += std::to_string(run + 1) + "," + PhaseName(phase.phase) + "," +
+                       std::to_string(sample.elapsedMs) + "," + std::to_string(sample.bytes) + "," +
+                       IntervalRate(previous, sample) + "\n";
+                previous = sample;
+            }
+        }
+    }
+    return csv;
+}

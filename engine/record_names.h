@@ -1,0 +1,31 @@
+#pragma once
+// The words a run record is written in, one table each way: the JSON writes these names and
+// its reader takes them back; the text and varnel-cli's compare show them.
+
+#include "engine/phase_outcome.h"
+#include "engine/run_plan.h"
+#include "engine/run_record.h"
+
+#include <optional>
+#include <string>
+
+const char* CacheModeKey(CacheMode mode); // "disabled", "enabled", "temp"
+std::optional<CacheMode> CacheModeFromKey(const std::string& key);
+
+const char* RandomModeKey(bool randomReadWrite); // "rw", "read"
+std::optional<bool> RandomReadWriteFromKey(const std::string& key);
+
+std::optional<TimedPhase> PhaseFromKey(const std::string& key); // PhaseName's words back
+
+const char* PhaseEndKey(PhaseEnd end); // "done", "aborted", "error" (both failures)
+// Where a failed phase failed: "open" or "transfer"; nullptr for a phase that did not fail.
+const char* FailureKey(PhaseEnd end);
+// The end from an outcome word and, for "error", the failure's word.
+std::optional<PhaseEnd> PhaseEndFromKeys(const std::string& outcome, const std::string& failure);
+
+std::optional<Verdict> VerdictFromName(const std::string& name); // VerdictName's words back
+
+// "nvme", "sata", "usb", "mmc", "virtio", "loop", "zram", "ram", "unknown": the platform's
+// transport names, kept here so that a record reads back on its own.
+const char* TransportKey(Transport transport);
+std::optional<Transport> TransportFromKey(const std::string& key);

@@ -1,0 +1,188 @@
+#include "engine/record_text.h"
+
+#include "engine/decimal_text.h"
+#include "engine/record_median.h"
+#include "engine/record_names.h"
+
+#include <QDateTime>
+#include <array>
+
+namespace {
+
+const char* ResultLabel(TimedPhase phase) {
+    switch (phase) {
+    case TimedPhase::Write:
+        return "Sequential write:";
+    case TimedPhase::Read:
+        return "Sequential read:";
+    case TimedPhase::Random:
+        return "Random access:";
+    }
+    return "";
+}
+
+void Append(std::string& list, const std::string& item, const char* separator = ", ") {
+    if (item.empty()) return;
+    if (!list.empty()) list += separator;
+    list += item;
+}
+
+// "ATA" is the name the kernel gives every SATA disk's vendor, and a hex number is a bus's
+// vendor id: neither tells a person anything the model does not.
+std::string MakerAndModel(const DiskIdentity& disk) {
+    std::string text;
+    if (disk.vendor != "ATA" && disk.vendor.rfind("0x", 0) != 0) text = disk.vendor;
+    Append(text, disk.model, " ");
+    return text;
+}
+
+std::string DiskFacts(const DiskIdentity& disk) {
+    std::string facts;
+    if (disk.transport != Transport::Unknown) {
+        std::string transport = TransportKey(disk.transport);
+        if (disk.link) transport += " " + disk.link->text;
+        Append(facts, transport);
+    }
+    if (!disk.backingFile.empty()) Append(facts, "file " + disk.backingFile);
+    Append(facts, MakerAndModel(disk));
+    if (disk.sizeBytes > 0) Append(facts, SizeText(disk.sizeBytes));
+    return facts;
+}
+
+// The layers that change what the disk sees: not a partition, but encryption, LVM, md.
+std::string LayerKinds(const StorageIdentity& storage) {
+    std::string kinds;
+    for (const LayerIdentity& layer : storage.layers) {
+        if (layer.kind == "partition") continue;
+        Append(kinds,
+               layer.kind == "md" && !layer.label.empty() ? "md " + layer.label : layer.kind);
+    }
+    return kinds;
+}
+
+std::string FileSystemText(const StorageIdentity& storage) {
+    return storage.fileSystemType.empty() ? std::string("file system unknown")
+                                          : storage.fileSystemType;
+}
+
+std::string LocalTime(const std::string& isoTime) {
+    const QDateTime time = QDateTime::fromString(QString::fromStdString(isoTime), Qt::ISODate);
+    if (!time.isValid()) return isoTime;
+    return time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+}
+
+void AppendRun(std::string& text, const MeasuredRun& run) {
+    for (const PhaseRecord& phase : run.phases) {
+        text += PhaseResultLine(phase) + "\n";
+        const std::string verdict = VerdictLine(phase);
+        if (!verdict.empty()) text += "  " + verdict + "\n";
+    }
+}
+
+} // namespace
+
+std::string SizeText(std::uint64_t bytes) {
+    static constexpr std::array<const char*, 6> kUnits{"B", "KiB", "MiB", "GiB", "TiB", "PiB"};
+    double value = static_cast<double>(bytes);
+    std::size_t unit = 0;
+    while (value >= 1024.0 && unit + 1 < kUnits.size()) {
+        value /= 1024.0;
+        ++unit;
+    }
+    std::string number = FixedDecimal(value, 1);
+    if (number.size() > 2 && number.compare(number.size() - 2, 2, ".0") == 0)
+        number.resize(number.size() - 2);
+    return number + " " + kUnits[unit];
+}
+
+std::string DiskText(const StorageIdentity& storage) {
+    if (storage.device.empty()) return "no block device";
+    std::string text = storage.device;
+    const std::string kinds = LayerKinds(storage);
+    if (!kinds.empty()) text += " (" + kinds + ")";
+    if (storage.disks.size() == 1) {
+        const DiskIdentity& disk = storage.disks.front();
+        if (disk.name != storage.device) text += " of " + disk.name;
+        const std::string facts = DiskFacts(disk);
+        if (!facts.empty()) text += ": " + facts;
+        return text;
+    }
+    std::string disks;
+    for (const DiskIdentity& disk : storage.disks) {
+        const std::string facts = DiskFacts(disk);
+        Append(disks, facts.empty() ? disk.name : disk.name + " (" + facts + ")", " and ");
+    }
+    if (!disks.empty()) text += " of " + disks;
+    return text;
+}
+
+std::string StorageLine(const StorageIdentity& storage) {
+    if (storage.device.empty())
+        return storage.path + " on no block device: " + FileSystemText(storage);
+    return storage.path + " on " + DiskText(storage) + ", " + FileSystemText(storage);
+}
+
+std::string CacheText(const RecordSettings& settings) {
+    std::string text = std::string("cache ") + CacheModeKey(settings.cacheMode);
+    if (settings.flush && settings.optimise) return text + " with flush and optimize";
+    if (settings.flush) return text + " with flush";
+    if (settings.optimise) return text + " with optimize";
+    return text;
+}
+
+std::string SettingsLine(const RecordSettings& settings) {
+    return "Test size " + std::to_string(settings.sizeMB) + " MB, block size " +
+           std::to_string(settings.blockKB) + " KB, " + CacheText(settings) + ", random " +
+           (settings.randomReadWrite ? "read/write" : "read");
+}
+
+std::string VerdictLine(const PhaseRecord& phase) {
+    if (!phase.verdict || *phase.verdict == Verdict::Disk) return {};
+    std::string line = VerdictName(*phase.verdict);
+    if (!phase.verdictText.empty()) line += ": " + phase.verdictText;
+    return line;
+}
+
+std::string PhaseResultLine(const PhaseRecord& phase) {
+    std::string line = std::string(ResultLabel(phase.phase)) + " " + phase.line;
+    if (!phase.error.empty()) return line + " (" + phase.error + ")";
+    if (phase.end != PhaseEnd::Done) return line;
+    if (phase.operationsPerSecond)
+        line += ", " + FixedDecimal(*phase.operationsPerSecond, 1) + " operations per second";
+    // Whole percent rounded down, as varnel-cli's device line gives it.
+    if (phase.deviceBytes && phase.bytes > 0)
+        line += ", device moved " + std::to_string(*phase.deviceBytes * 100 / phase.bytes) + " %";
+    return line;
+}
+
+std::string RecordText(const RunRecord& record) {
+    const std::string rule(72, '-');
+    std::string text = rule + "\n";
+    text += "Varnel " + record.version + ", " + LocalTime(record.startedAt) + "\n";
+    text += rule + "\n";
+    text += StorageLine(record.storage) + "\n";
+    text += SettingsLine(record.settings) + "\n";
+    if (record.runs.size() == 1) {
+        AppendRun(text, record.runs.front());
+    } else {
+        for (std::size_t i = 0; i < record.runs.size(); ++i) {
+            text +=
+                "Run " + std::to_string(i + 1) + " of " + std::to_string(record.runs.size()) + "\n";
+            AppendRun(text, record.runs[i]);
+        }
+        std::string medians;
+        for (TimedPhase phase : {TimedPhase::Write, TimedPhase::Read, TimedPhase::Random}) {
+            const std::optional<double> median = MedianMBPerSecond(record, phase);
+            if (!median) continue;
+            // The mean of two printed figures may need a second decimal; 95.0 does not.
+            std::string rate = FixedDecimal(*median, 2);
+            if (rate.back() == '0') rate.pop_back();
+            Append(medians, std::string(PhaseName(phase)) + " " + rate + "MB per second");
+        }
+        if (!medians.empty())
+            text += "Median of " + std::to_string(record.runs.size()) + " runs: " + medians + "\n";
+    }
+    text += rule + "\n";
+    text += record.osName + ", kernel " + record.kernelRelease + "\n";
+    return text;
+}

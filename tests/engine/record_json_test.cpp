@@ -1,0 +1,218 @@
+// The run record's JSON: everything written reads back, rates as the lines print them, the
+// median of an even count, and documents that are not a record refused with their reason.
+#include "engine/record_json.h"
+#include "engine/record_median.h"
+#include "sample_records.h"
+
+#include <gtest/gtest.h>
+#include <regex>
+
+namespace {
+
+using Json = nlohmann::json;
+
+// Rates are kept to the decimal the lines print; everything else exactly.
+void ExpectSameRate(const std::optional<double>& read, const std::optional<double>& written,
+                    const char* what) {
+    ASSERT_EQ(read.has_value(), written.has_value()) << what;
+    if (read) {
+        EXPECT_NEAR(*read, *written, 0.05) << what;
+    }
+}
+
+void ExpectSamePhase(const PhaseRecord& read, const PhaseRecord& written) {
+    EXPECT_EQ(read.phase, written.phase);
+    EXPECT_EQ(read.end, written.end);
+    EXPECT_EQ(read.bytes, written.bytes);
+    EXPECT_EQ(read.elapsedMs, written.elapsedMs);
+    ExpectSameRate(read.mbPerSecond, written.mbPerSecond, "mbPerSecond");
+    ExpectSameRate(read.operationsPerSecond, written.operationsPerSecond, "operationsPerSecond");
+    ExpectSameRate(read.microsecondsPerOperation, written.microsecondsPerOperation,
+                   "microsecondsPerOperation");
+    EXPECT_EQ(read.deviceBytes, written.deviceBytes);
+    EXPECT_EQ(read.verdict, written.verdict);
+    EXPECT_EQ(read.verdictText, written.verdictText);
+    EXPECT_EQ(read.line, written.line);
+    EXPECT_EQ(read.error, written.error);
+    ASSERT_EQ(read.samples.size(), written.samples.size());
+    for (std::size_t i = 0; i < read.samples.size(); ++i) {
+        EXPECT_EQ(read.samples[i].elapsedMs, written.samples[i].elapsedMs);
+        EXPECT_EQ(read.samples[i].bytes, written.samples[i].bytes);
+    }
+}
+
+void ExpectSameDisk(const DiskIdentity& read, const DiskIdentity& written) {
+    EXPECT_EQ(read.name, written.name);
+    EXPECT_EQ(read.vendor, written.vendor);
+    EXPECT_EQ(read.model, written.model);
+    EXPECT_EQ(read.sizeBytes, written.sizeBytes);
+    EXPECT_EQ(read.rotational, written.rotational);
+    EXPECT_EQ(read.logicalSectorBytes, written.logicalSectorBytes);
+    EXPECT_EQ(read.physicalSectorBytes, written.physicalSectorBytes);
+    EXPECT_EQ(read.transport, written.transport);
+    ASSERT_EQ(read.link.has_value(), written.link.has_value());
+    if (read.link) {
+        EXPECT_EQ(read.link->text, written.link->text);
+        EXPECT_EQ(read.link->bitsPerSecond, written.link->bitsPerSecond);
+    }
+    EXPECT_EQ(read.backingFile, written.backingFile);
+}
+
+void ExpectSameRecord(const RunRecord& read, const RunRecord& written) {
+    EXPECT_EQ(read.version, written.version);
+    EXPECT_EQ(read.startedAt, written.startedAt);
+    EXPECT_EQ(read.endedAt, written.endedAt);
+    EXPECT_EQ(read.hostName, written.hostName);
+    EXPECT_EQ(read.osName, written.osName);
+    EXPECT_EQ(read.kernelRelease, written.kernelRelease);
+    EXPECT_EQ(read.settings.sizeMB, written.settings.sizeMB);
+    EXPECT_EQ(read.settings.blockKB, written.settings.blockKB);
+    EXPECT_EQ(read.settings.cacheMode, written.settings.cacheMode);
+    EXPECT_EQ(read.settings.flush, written.settings.flush);
+    EXPECT_EQ(read.settings.optimise, written.settings.optimise);
+    EXPECT_EQ(read.settings.randomReadWrite, written.settings.randomReadWrite);
+    EXPECT_EQ(read.settings.runs, written.settings.runs);
+    const StorageIdentity& storage = read.storage;
+    EXPECT_EQ(storage.path, written.storage.path);
+    EXPECT_EQ(storage.fileSystemType, written.storage.fileSystemType);
+    EXPECT_EQ(storage.mountPoint, written.storage.mountPoint);
+    EXPECT_EQ(storage.mountOptions, written.storage.mountOptions);
+    EXPECT_EQ(storage.device, written.storage.device);
+    ASSERT_EQ(storage.layers.size(), written.storage.layers.size());
+    for (std::size_t i = 0; i < storage.layers.size(); ++i) {
+        EXPECT_EQ(storage.layers[i].name, written.storage.layers[i].name);
+        EXPECT_EQ(storage.layers[i].kind, written.storage.layers[i].kind);
+        EXPECT_EQ(storage.layers[i].label, written.storage.layers[i].label);
+    }
+    ASSERT_EQ(storage.disks.size(), written.storage.disks.size());
+    for (std::size_t i = 0; i < storage.disks.size(); ++i)
+        ExpectSameDisk(storage.disks[i], written.storage.disks[i]);
+    ASSERT_EQ(read.runs.size(), written.runs.size());
+    for (std::size_t i = 0; i < read.runs.size(); ++i) {
+        ASSERT_EQ(read.runs[i].phases.size(), written.runs[i].phases.size());
+        for (std::size_t j = 0; j < read.runs[i].phases.size(); ++j)
+            ExpectSamePhase(read.runs[i].phases[j], written.runs[i].phases[j]);
+    }
+}
+
+struct RecordCase {
+    const char* name;
+    RunRecord (*make)();
+};
+
+class RecordRoundTrip : public testing::TestWithParam<RecordCase> {};
+
+TEST_P(RecordRoundTrip, ReadsBackWhatItWrote) {
+    const RunRecord written = GetParam().make();
+    const std::string text = RecordToJson(written).dump(2);
+    std::string error;
+    const std::optional<RunRecord> read = RecordFromJson(Json::parse(text), &error);
+    ASSERT_TRUE(read) << error;
+    ExpectSameRecord(*read, written);
+    // Written again, the record is the same text: nothing was lost or rounded twice.
+    EXPECT_EQ(RecordToJson(*read).dump(2), text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Samples, RecordRoundTrip,
+    testing::Values(RecordCase{"complete", sample::Complete},
+                    RecordCase{"aborted", sample::Aborted}, RecordCase{"failed", sample::Failed},
+                    RecordCase{"tmpfs", sample::Tmpfs}, RecordCase{"layered", sample::Layered},
+                    RecordCase{"fourRuns", sample::FourRuns}),
+    [](const testing::TestParamInfo<RecordCase>& info) { return std::string(info.param.name); });
+
+TEST(RecordJson, WritesRatesAsThePrintedDecimals) {
+    const std::string text = RecordToJson(sample::Complete()).dump();
+    EXPECT_NE(text.find("\"mbPerSecond\":83.0,"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"mbPerSecond\":34.1,"), std::string::npos) << text;
+    // The median of one run is its printed figure, not the unrounded rate (82.98).
+    EXPECT_NE(text.find("\"median\":{\"write\":83.0,"), std::string::npos) << text;
+    // No float-to-double tail anywhere: 82.98298 as a float would print 82.98297882080078.
+    const std::regex tail(":-?[0-9]+\\.[0-9]{3,}");
+    EXPECT_FALSE(std::regex_search(text, tail)) << text;
+}
+
+TEST(RecordJson, NamesTheSettingsAndTheOutcomes) {
+    RunRecord record = sample::Failed();
+    record.settings.cacheMode = CacheMode::Temp;
+    record.settings.randomReadWrite = false;
+    const nlohmann::ordered_json json = RecordToJson(record);
+    EXPECT_EQ(json["schema"], 1);
+    EXPECT_EQ(json["settings"]["cache"], "temp");
+    EXPECT_EQ(json["settings"]["random"], "read");
+    const auto& phase = json["runs"][0]["phases"][0];
+    EXPECT_EQ(phase["phase"], "write");
+    EXPECT_EQ(phase["outcome"], "error");
+    EXPECT_EQ(phase["failedAt"], "open");
+    EXPECT_TRUE(phase["mbPerSecond"].is_null());
+    EXPECT_EQ(json["runs"][0]["complete"], false);
+    EXPECT_TRUE(json["median"]["write"].is_null());
+}
+
+TEST(RecordMedian, OfAnEvenCountIsTheMeanOfTheMiddleTwo) {
+    EXPECT_EQ(Median({}), std::nullopt);
+    EXPECT_EQ(Median({7.0}), 7.0);
+    EXPECT_EQ(Median({3.0, 1.0, 2.0}), 2.0);
+    EXPECT_EQ(Median({4.0, 1.0}), 2.5);
+    // 80, 90, 100, 200: neither 90 nor 100 but 95.
+    const RunRecord record = sample::FourRuns();
+    EXPECT_EQ(MedianMBPerSecond(record, TimedPhase::Write), 95.0);
+    EXPECT_EQ(RecordToJson(record)["median"]["write"], 95.0);
+}
+
+TEST(RecordMedian, CountsOnlyCompleteRuns) {
+    RunRecord record = sample::FourRuns();
+    record.runs[2].phases.resize(2); // the 200 MB/s run stopped before its random phase
+    EXPECT_EQ(MedianMBPerSecond(record, TimedPhase::Write), 90.0);
+    EXPECT_EQ(MedianMBPerSecond(sample::Aborted(), TimedPhase::Write), std::nullopt);
+}
+
+struct Refusal {
+    const char* name;
+    void (*spoil)(Json&);
+    const char* reason; // a part of the error
+};
+
+class RecordRefusal : public testing::TestWithParam<Refusal> {};
+
+TEST_P(RecordRefusal, SaysWhyTheDocumentIsNoRecord) {
+    Json document = Json::parse(RecordToJson(sample::Layered()).dump());
+    GetParam().spoil(document);
+    std::string error;
+    EXPECT_FALSE(RecordFromJson(document, &error));
+    EXPECT_NE(error.find(GetParam().reason), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, RecordRefusal,
+    testing::Values(
+        Refusal{"array", [](Json& d) { d = Json::array({d}); }, "not a JSON object"},
+        Refusal{"noSchema", [](Json& d) { d.erase("schema"); }, "no \"schema\""},
+        Refusal{"otherSchema", [](Json& d) { d["schema"] = 2; }, "schema 2"},
+        Refusal{"schemaAsText", [](Json& d) { d["schema"] = "1"; }, "schema \"1\""},
+        Refusal{"missingMember", [](Json& d) { d["settings"].erase("cache"); },
+                "settings.cache is missing"},
+        Refusal{"unknownCacheMode", [](Json& d) { d["settings"]["cache"] = "sometimes"; },
+                "settings.cache has an unknown value \"sometimes\""},
+        Refusal{"bytesAsText", [](Json& d) { d["runs"][0]["phases"][1]["bytes"] = "1024"; },
+                "runs[0].phases[1].bytes is not a whole number"},
+        Refusal{"negativeBytes", [](Json& d) { d["runs"][0]["phases"][0]["bytes"] = -1; },
+                "runs[0].phases[0].bytes is out of range"},
+        Refusal{"msBeyond32Bits",
+                [](Json& d) { d["runs"][0]["phases"][0]["elapsedMs"] = 4294967296ull; },
+                "runs[0].phases[0].elapsedMs is out of range"},
+        Refusal{"unknownVerdict", [](Json& d) { d["runs"][0]["phases"][2]["verdict"] = "ssd"; },
+                "runs[0].phases[2].verdict has an unknown value"},
+        Refusal{"errorWithoutStage",
+                [](Json& d) { d["runs"][0]["phases"][0]["outcome"] = "error"; },
+                "runs[0].phases[0].outcome"},
+        Refusal{"unknownTransport", [](Json& d) { d["storage"]["disks"][1]["transport"] = "scsi"; },
+                "storage.disks[1].transport"},
+        Refusal{"phasesNotAList", [](Json& d) { d["runs"][0]["phases"] = Json::object(); },
+                "runs[0].phases is not an array"},
+        Refusal{"linkWithoutRate",
+                [](Json& d) { d["storage"]["disks"][0]["link"].erase("bitsPerSecond"); },
+                "storage.disks[0].link.bitsPerSecond is missing"}),
+    [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+
+} // namespace

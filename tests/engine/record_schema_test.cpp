@@ -1,0 +1,82 @@
+// The JSON Schema in docs/ describes what the serializer writes: each sample record passes the
+// validator, and documents that break the schema's rules are caught by it.
+#include "engine/record_json.h"
+#include "sample_records.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+struct Validation {
+    int exitStatus = -1;
+    QString faults;
+};
+
+// The validator a CMake test can run on any file: python3 validate_json_schema.py SCHEMA FILE...
+class SchemaValidation : public testing::Test {
+protected:
+    Validation Validate(const Json& document) {
+        const QString path = folder_.filePath(QString("record%1.json").arg(++files_));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(document.dump(2)));
+        file.close();
+        QProcess python;
+        python.start("python3",
+                     {QString(VARNEL_SOURCE_DIR) + "/tests/support/validate_json_schema.py",
+                      QString(VARNEL_SOURCE_DIR) + "/docs/run-record.schema.json", path});
+        EXPECT_TRUE(python.waitForFinished(60000));
+        QFile::remove(path);
+        return {python.exitCode(), QString::fromUtf8(python.readAllStandardError())};
+    }
+
+    void TearDown() override {
+        EXPECT_TRUE(QDir(folder_.path()).isEmpty()) << "a record file was left behind";
+    }
+
+private:
+    int argc_ = 0;
+    QCoreApplication application_{argc_, nullptr};
+    QTemporaryDir folder_;
+    int files_ = 0;
+};
+
+TEST_F(SchemaValidation, EverySampleRecordIsValid) {
+    for (auto make : {sample::Complete, sample::Aborted, sample::Failed, sample::Tmpfs,
+                      sample::Layered, sample::FourRuns}) {
+        const Validation result = Validate(RecordToJson(make()));
+        EXPECT_EQ(result.exitStatus, 0) << result.faults.toStdString();
+    }
+}
+
+TEST_F(SchemaValidation, RecordsThatBreakTheRulesAreCaught) {
+    const std::vector<std::pair<const char*, void (*)(Json&)>> spoilers{
+        {"a member of no record", [](Json& d) { d["settings"]["quiet"] = false; }},
+        {"a missing member", [](Json& d) { d.erase("kernelRelease"); }},
+        {"another schema", [](Json& d) { d["schema"] = 2; }},
+        {"an unknown cache mode", [](Json& d) { d["settings"]["cache"] = "sometimes"; }},
+        {"a local time", [](Json& d) { d["startedAt"] = "2026-12-17 15:05:09"; }},
+        {"a rate as text", [](Json& d) { d["runs"][0]["phases"][0]["mbPerSecond"] = "83.0"; }},
+        {"a failure without its stage",
+         [](Json& d) {
+             d["runs"][0]["phases"][0]["outcome"] = "error";
+             d["runs"][0]["phases"][0]["mbPerSecond"] = nullptr;
+             d["runs"][0]["phases"][0]["verdict"] = nullptr;
+         }},
+        {"a serial number", [](Json& d) { d["storage"]["disks"][0]["serial"] = "S4EVNX0N"; }},
+    };
+    for (const auto& [what, spoil] : spoilers) {
+        Json document = RecordToJson(sample::Layered());
+        spoil(document);
+        EXPECT_EQ(Validate(document).exitStatus, 1) << what;
+    }
+}
+
+} // namespace

@@ -1,0 +1,179 @@
+#pragma once
+// Run records as a run leaves them, for the tests of what writes, reads and compares them: a
+// virtio disk, a tmpfs folder, an encrypted LVM volume on two disks, and runs that completed,
+// were aborted or failed.
+
+#include "engine/run_record.h"
+
+#include <cstdint>
+#include <string>
+
+namespace sample {
+
+constexpr std::uint64_t kMB = 1048576;
+
+inline PhaseRecord Done(TimedPhase phase, std::uint64_t bytes, std::uint32_t elapsedMs,
+                        double mbPerSecond, std::optional<std::uint64_t> deviceBytes,
+                        Verdict verdict, std::string line) {
+    PhaseRecord record;
+    record.phase = phase;
+    record.bytes = bytes;
+    record.elapsedMs = elapsedMs;
+    record.mbPerSecond = mbPerSecond;
+    const double operations = static_cast<double>(bytes / (64 * 1024));
+    record.operationsPerSecond = operations * 1000.0 / elapsedMs;
+    record.microsecondsPerOperation = elapsedMs * 1000.0 / operations;
+    record.deviceBytes = deviceBytes;
+    record.verdict = verdict;
+    record.line = std::move(line);
+    record.samples = {{elapsedMs / 2, bytes / 2}, {elapsedMs, bytes}};
+    return record;
+}
+
+inline RecordSettings Settings() {
+    RecordSettings settings;
+    settings.sizeMB = 1024;
+    settings.blockKB = 64;
+    return settings;
+}
+
+inline StorageIdentity VirtioDisk() {
+    StorageIdentity storage;
+    storage.path = "/var/tmp";
+    storage.fileSystemType = "ext4";
+    storage.mountPoint = "/";
+    storage.mountOptions = "rw,relatime,errors=remount-ro";
+    storage.device = "vda";
+    DiskIdentity disk;
+    disk.name = "vda";
+    disk.vendor = "0x1af4";
+    disk.sizeBytes = 256ull << 30;
+    disk.rotational = true;
+    disk.logicalSectorBytes = 512;
+    disk.physicalSectorBytes = 512;
+    disk.transport = Transport::Virtio;
+    storage.disks = {disk};
+    return storage;
+}
+
+inline RunRecord Header() {
+    RunRecord record;
+    record.version = "2.10.16.222";
+    record.startedAt = "2026-12-17T14:05:09Z";
+    record.endedAt = "2026-12-17T14:05:40Z";
+    record.hostName = "bench-host";
+    record.osName = "Debian GNU/Linux 12 (bookworm)";
+    record.kernelRelease = "6.1.0-28-amd64";
+    record.settings = Settings();
+    return record;
+}
+
+// One complete run on a virtio disk; the random phase mostly served by the cache.
+inline RunRecord Complete() {
+    RunRecord record = Header();
+    record.storage = VirtioDisk();
+    MeasuredRun run;
+    run.phases = {
+        Done(TimedPhase::Write, 1024 * kMB, 12340, 82.98298, 1025 * kMB, Verdict::Disk,
+             "1024MB in 12.34s = 83.0MB per second"),
+        Done(TimedPhase::Read, 1024 * kMB, 10000, 102.4, 1024 * kMB, Verdict::Disk,
+             "1024MB in 10.00s = 102.4MB per second"),
+        Done(TimedPhase::Random, 102 * kMB + 4 * kMB / 10, 3000, 34.1333, 3 * kMB + kMB / 2,
+             Verdict::Cache, "102MB in 3.00s = 34.1MB per second"),
+    };
+    run.phases[2].verdictText = "the disk moved 3 % of these bytes; the figure is mostly the "
+                                "cache's";
+    record.runs = {run};
+    return record;
+}
+
+// The read phase aborted after 4 s: its figures so far, no verdict.
+inline RunRecord Aborted() {
+    RunRecord record = Complete();
+    MeasuredRun& run = record.runs[0];
+    run.phases.resize(2);
+    PhaseRecord& read = run.phases[1];
+    read.end = PhaseEnd::Aborted;
+    read.bytes = 400 * kMB;
+    read.elapsedMs = 4000;
+    read.mbPerSecond = 100.0;
+    read.operationsPerSecond.reset();
+    read.microsecondsPerOperation.reset();
+    read.deviceBytes = 401 * kMB;
+    read.verdict.reset();
+    read.line = "Aborted...";
+    read.samples = {{2000, 200 * kMB}, {4000, 400 * kMB}};
+    return record;
+}
+
+// The test file could not be opened: no figures at all.
+inline RunRecord Failed() {
+    RunRecord record = Complete();
+    PhaseRecord failed;
+    failed.phase = TimedPhase::Write;
+    failed.end = PhaseEnd::OpenFailed;
+    failed.line = "Aborted...";
+    failed.error = "Permission denied";
+    record.runs[0].phases = {failed};
+    return record;
+}
+
+// A folder in memory: no block device to count, every verdict "memory".
+inline RunRecord Tmpfs() {
+    RunRecord record = Complete();
+    record.storage = StorageIdentity{};
+    record.storage.path = "/tmp";
+    record.storage.fileSystemType = "tmpfs";
+    record.storage.mountPoint = "/tmp";
+    record.storage.mountOptions = "rw,nosuid,nodev,size=4096k";
+    for (PhaseRecord& phase : record.runs[0].phases) {
+        phase.deviceBytes.reset();
+        phase.verdict = Verdict::Memory;
+        phase.verdictText = "the folder is held in memory (tmpfs); the figure is the memory's, "
+                            "not a disk's";
+    }
+    return record;
+}
+
+// An encrypted LVM volume on a mirror of two USB disks, the second with an unknown rotation.
+inline RunRecord Layered() {
+    RunRecord record = Complete();
+    StorageIdentity& storage = record.storage;
+    storage.path = "/home/user";
+    storage.mountPoint = "/home";
+    storage.device = "dm-1";
+    storage.layers = {
+        {"dm-1", "lvm", "vg-home"}, {"dm-0", "dm-crypt", "luks-0b8e"}, {"md0", "md", "raid1"}};
+    DiskIdentity first;
+    first.name = "sdb";
+    first.vendor = "WD";
+    first.model = "Elements 25A3";
+    first.sizeBytes = 2000398934016;
+    first.rotational = true;
+    first.logicalSectorBytes = 512;
+    first.physicalSectorBytes = 4096;
+    first.transport = Transport::Usb;
+    first.link = LinkRate{"480 Mbit/s", 480000000};
+    DiskIdentity second = first;
+    second.name = "sdc";
+    second.rotational.reset();
+    second.link = LinkRate{"5.0 Gbit/s", 5000000000};
+    storage.disks = {first, second};
+    return record;
+}
+
+// Four complete runs whose write phase ran at 80, 90, 100 and 200 MB/s.
+inline RunRecord FourRuns() {
+    RunRecord record = Complete();
+    record.settings.runs = 4;
+    const MeasuredRun model = record.runs[0];
+    record.runs.clear();
+    for (double rate : {100.0, 80.0, 200.0, 90.0}) {
+        MeasuredRun run = model;
+        run.phases[0].mbPerSecond = rate;
+        record.runs.push_back(run);
+    }
+    return record;
+}
+
+} // namespace sample
