@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-std::optional<double> Median(std::vector<double> values) {
+std::optional<double> MedianOfValues(std::vector<double> values) {
     if (values.empty()) return std::nullopt;
     std::sort(values.begin(), values.end());
     const std::size_t middle = values.size() / 2;
@@ -21,5 +21,5 @@ std::optional<double> MedianMBPerSecond(const RunRecord& record, TimedPhase phas
             if (measured.phase == phase && measured.mbPerSecond)
                 rates.push_back(RoundedDecimal(*measured.mbPerSecond, 1));
     }
-    return Median(std::move(rates));
+    return MedianOfValues(std::move(rates));
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 // The middle value; of an even count, the mean of the middle two. None of no values.
-std::optional<double> Median(std::vector<double> values);
+std::optional<double> MedianOfValues(std::vector<double> values);
 
 // The median of the phase's MB/s, each to the decimal its line prints, over the runs that completed
 // all three phases; none when no run completed.

@@ -150,10 +150,10 @@ TEST(RecordJson, NamesTheSettingsAndTheOutcomes) {
 }
 
 TEST(RecordMedian, OfAnEvenCountIsTheMeanOfTheMiddleTwo) {
-    EXPECT_EQ(Median({}), std::nullopt);
-    EXPECT_EQ(Median({7.0}), 7.0);
-    EXPECT_EQ(Median({3.0, 1.0, 2.0}), 2.0);
-    EXPECT_EQ(Median({4.0, 1.0}), 2.5);
+    EXPECT_EQ(MedianOfValues({}), std::nullopt);
+    EXPECT_EQ(MedianOfValues({7.0}), 7.0);
+    EXPECT_EQ(MedianOfValues({3.0, 1.0, 2.0}), 2.0);
+    EXPECT_EQ(MedianOfValues({4.0, 1.0}), 2.5);
     // 80, 90, 100, 200: neither 90 nor 100 but 95.
     const RunRecord record = sample::FourRuns();
     EXPECT_EQ(MedianMBPerSecond(record, TimedPhase::Write), 95.0);
