@@ -2,6 +2,7 @@
 // result lines, with the test file deleted at its end on every path.
 #include "app/ufmMain.h"
 #include "app/window_progress.h"
+#include "engine/record_facts.h"
 #include "engine/run_state.h"
 #include "engine/test_run.h"
 #include "platform/system_api.h"
@@ -36,15 +37,17 @@ void TfmMain::StartRun() {
     Running = true;
     cOk->SetCaption("Abort");
     EnableSettings(false);
-    if (const std::optional<RunPlan> plan = TakeRunPlan(); plan && TestDirectoryCanHold(*plan))
-        RunWithBuffers(*plan);
+    RunSettings settings;
+    if (const std::optional<RunPlan> plan = TakeRunPlan(settings);
+        plan && TestDirectoryCanHold(*plan))
+        RunWithBuffers(*plan, settings);
     ShowIdle();
 }
 
 // The plan of this run from the settings, checked; nullopt (after a message box) when it cannot
 // be run.
-std::optional<RunPlan> TfmMain::TakeRunPlan() {
-    RunSettings settings = PhaseOptions();
+std::optional<RunPlan> TfmMain::TakeRunPlan(RunSettings& settings) {
+    settings = PhaseOptions();
     try {
         TestMBsWarning();
         settings.testSizeMB = StrToInt(cTestMbs->Text());
@@ -78,13 +81,14 @@ std::optional<RunPlan> TfmMain::TakeRunPlan() {
     return plan;
 }
 
-void TfmMain::RunWithBuffers(const RunPlan& plan) {
+void TfmMain::RunWithBuffers(const RunPlan& plan, const RunSettings& settings) {
     Application->ProcessMessages();
     cMsg->Clear();
     AddMessage("initializing buffer...");
     for (TEdit* field : {cWrites, cReads, cRandom})
         field->SetText("Pending...");
 
+    RunRecord record = StartRecord(settings, 1);
     TestRun run(plan);
     if (!run.PrepareBuffer()) {
         Application->MessageBox("Not enough memory", Application->Title(), MB_OK);
@@ -93,7 +97,12 @@ void TfmMain::RunWithBuffers(const RunPlan& plan) {
     run.CreateTestFile(TestPath);
     // The window's Running, cleared by Abort or a close request, becomes the run's stop request.
     WindowProgress face(*this, run.Stop());
-    if (run.RunPhases(face).Complete()) {
+    record.storage = run.Storage();
+    record.runs.push_back(run.RunPhases(face));
+    EndRecord(record);
+    const bool complete = record.runs.back().Complete();
+    KeepRecord(std::move(record));
+    if (complete) {
         Application->ProcessMessages();
         AddMessage("Done!");
     } else {
@@ -102,6 +111,14 @@ void TfmMain::RunWithBuffers(const RunPlan& plan) {
         Application->ProcessMessages();
     }
     run.End();
+}
+
+// A run that completed a phase replaces the last record; one that completed none leaves it.
+void TfmMain::KeepRecord(RunRecord record) {
+    const std::vector<PhaseRecord>& phases = record.runs.back().phases;
+    if (phases.empty() || phases.front().end != PhaseEnd::Done) return;
+    record_ = std::move(record);
+    emit RunRecorded();
 }
 
 void TfmMain::LayGaugeOver(TEdit* field) {

@@ -106,14 +106,23 @@ public:
     // Appends a line to the message list and keeps the newest four in view.
     void AddMessage(const QString& line);
 
+    // The record of the last run that completed a phase; none before one has.
+    const RunRecord* LastRecord() const { return record_ ? &*record_ : nullptr; }
+
+signals:
+    // A run has ended and its record is the last record (it completed a phase).
+    void RunRecorded();
+
 private:
     void LoadFormDescription();
     void BindEvents();
 
     void StartRun();
-    std::optional<RunPlan> TakeRunPlan();
+    // The plan of this run from the settings, which it leaves in settings; checked.
+    std::optional<RunPlan> TakeRunPlan(RunSettings& settings);
     bool TestDirectoryCanHold(const RunPlan& plan);
-    void RunWithBuffers(const RunPlan& plan);
+    void RunWithBuffers(const RunPlan& plan, const RunSettings& settings);
+    void KeepRecord(RunRecord record);
     void LayGaugeOver(TEdit* field);
     void ShowIdle();
 
@@ -128,6 +137,9 @@ private:
 
     bool SetTestPath(const QString& directory);
     bool BrowseForTestFolder();
+
+    // The record of the last run that completed a phase.
+    std::optional<RunRecord> record_;
 };
 
 // The one main window.
