@@ -115,7 +115,9 @@ PhaseOutcome PhaseRunner::Transfer(const Job& job) {
     constexpr std::size_t kReservedSamples = 256;
     std::vector<PhaseSample> samples;
     samples.reserve(kReservedSamples);
-    DWORD lastSampleTick = startTick;
+    // A point in each tenth of a second that sees a block end: on a disk that delivers in
+    // bursts the curve keeps its pace rather than drifting to one point per burst.
+    DWORD nextSampleMs = kSampleIntervalMs;
     DWORD lastEventsTick = startTick;
     DWORD strideStartTick = startTick;
     std::int32_t eventsStride = 1;
@@ -145,11 +147,11 @@ PhaseOutcome PhaseRunner::Transfer(const Job& job) {
             }
             const PhaseProgress progress{job.phase, i, job.stepCount, nowTick - startTick,
                                          blockSizeKB * i};
-            if (nowTick - lastSampleTick >= kSampleIntervalMs) {
-                samples.push_back(
-                    {nowTick - startTick,
-                     static_cast<std::uint64_t>(i + 1) * static_cast<std::uint64_t>(blockBytes)});
-                lastSampleTick = nowTick;
+            if (progress.elapsedMs >= nextSampleMs) {
+                samples.push_back({progress.elapsedMs, static_cast<std::uint64_t>(i + 1) *
+                                                           static_cast<std::uint64_t>(blockBytes)});
+                nextSampleMs =
+                    progress.elapsedMs - progress.elapsedMs % kSampleIntervalMs + kSampleIntervalMs;
             }
             if (gaugePoint) {
                 sink_.Step(progress);

@@ -12,7 +12,7 @@
 
 // Events must run at least this often during a phase, whatever the step interval.
 constexpr DWORD kPumpIntervalMs = 100;
-// A phase's curve has a point about this often.
+// A phase's curve has a point in each such interval that sees a block end.
 constexpr DWORD kSampleIntervalMs = 100;
 
 class PhaseRunner {

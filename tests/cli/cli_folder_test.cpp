@@ -14,9 +14,10 @@ TEST_F(CliFolderTest, MemoryBackedFolderWarnsAndTheRunGoesOn) {
         RunCli({"--size-mb", "10", "--cache", "enabled", "--dir", QString::fromStdString(point)});
     EXPECT_EQ(result.exitStatus, 0) << result.err.toStdString();
     EXPECT_TRUE(result.err.contains("held in memory, not on a disk")) << result.err.toStdString();
-    const QStringList lines = result.OutLines();
-    ASSERT_EQ(lines.size(), 6);
-    EXPECT_TRUE(lines[4].startsWith("Random access: 1MB in ")) << lines[4].toStdString();
+    const std::vector<PrintedPhase> phases = PrintedPhases(result.OutLines());
+    ASSERT_EQ(phases.size(), 3u) << result.out.toStdString();
+    EXPECT_TRUE(phases[2].result.startsWith("Random access: 1MB in "))
+        << phases[2].result.toStdString();
     EXPECT_TRUE(TestFilesIn(QString::fromStdString(point)).isEmpty());
 }
 
@@ -39,7 +40,8 @@ TEST_F(CliFolderTest, FileSystemWithoutDirectIoFailsWithTheReason) {
     const CliResult result = RunCli({"--size-mb", "10", "--dir", QString::fromStdString(point)});
     umount2(point.c_str(), MNT_DETACH);
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.OutLines(), QStringList{"Sequential write: Aborted..."});
+    ASSERT_FALSE(result.OutLines().isEmpty());
+    EXPECT_EQ(result.OutLines().last(), "Sequential write: Aborted...");
     EXPECT_TRUE(result.err.contains("does not support uncached access"))
         << result.err.toStdString();
 }

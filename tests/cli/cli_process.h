@@ -3,9 +3,11 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <vector>
 
 struct CliResult {
     int exitStatus = -1;
@@ -33,6 +35,27 @@ inline CliResult RunCli(const QStringList& arguments, int timeoutMs = 60000) {
     result.out = QString::fromLocal8Bit(process.readAllStandardOutput());
     result.err = QString::fromLocal8Bit(process.readAllStandardError());
     return result;
+}
+
+// What varnel-cli printed for one phase: its result line ("Sequential write: ...") and the lines
+// under it (what the device moved, then the verdict where the disk did not carry the figure).
+struct PrintedPhase {
+    QString result;
+    QStringList under;
+};
+
+// The phases in printed lines; lines before the first phase (the storage line, a run's heading)
+// and after the last phase's lines that belong to no phase ("Median of ...") are left out.
+inline std::vector<PrintedPhase> PrintedPhases(const QStringList& lines) {
+    std::vector<PrintedPhase> phases;
+    for (const QString& line : lines) {
+        if (line.startsWith("Sequential write: ") || line.startsWith("Sequential read: ") ||
+            line.startsWith("Random access: "))
+            phases.push_back({line, {}});
+        else if (line.startsWith("device") || line.contains(QRegularExpression("^[a-z ]+: ")))
+            if (!phases.empty()) phases.back().under << line;
+    }
+    return phases;
 }
 
 inline QStringList TestFilesIn(const QString& directory) {

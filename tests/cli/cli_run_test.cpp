@@ -3,10 +3,12 @@
 #include "cli_process.h"
 #include "engine/result_lines.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <ostream>
 
 namespace {
@@ -27,64 +29,121 @@ protected:
     QTemporaryDir dir_{"/var/tmp/varnel-cli-XXXXXX"};
 };
 
-TEST_F(CliRunTest, CompletedRunPrintsTheWindowsThreeLinesAndExitsZero) {
+TEST_F(CliRunTest, CompletedRunPrintsTheFolderThenEachPhaseWithItsDeviceAndVerdict) {
     const CliResult result = RunCli(SmallRun());
     EXPECT_EQ(result.exitStatus, 0) << result.err.toStdString();
     const QStringList lines = result.OutLines();
-    ASSERT_EQ(lines.size(), 6) << result.out.toStdString();
+    ASSERT_FALSE(lines.isEmpty());
+    // Before the run: the folder, its disk and file system.
+    EXPECT_TRUE(lines[0].startsWith(dir_.path() + " on ")) << lines[0].toStdString();
+    const std::vector<PrintedPhase> phases = PrintedPhases(lines);
+    ASSERT_EQ(phases.size(), 3u) << result.out.toStdString();
     const QString figures = R"(in \d+\.\d\ds = \d+\.\dMB per second$)";
-    EXPECT_TRUE(QRegularExpression("^Sequential write: 10MB " + figures).match(lines[0]).hasMatch())
-        << lines[0].toStdString();
-    EXPECT_TRUE(QRegularExpression("^Sequential read: 10MB " + figures).match(lines[2]).hasMatch())
-        << lines[2].toStdString();
-    EXPECT_TRUE(QRegularExpression("^Random access: 1MB " + figures).match(lines[4]).hasMatch())
-        << lines[4].toStdString();
-    // Under each result, what the folder's device moved, or the file system that has none.
+    const char* const starts[] = {"^Sequential write: 10MB ", "^Sequential read: 10MB ",
+                                  "^Random access: 1MB "};
     const QRegularExpression deviceLine(R"(^(device moved \d+ MB \(\d+%\)|device: none \(.+\))$)");
-    for (int i : {1, 3, 5})
-        EXPECT_TRUE(deviceLine.match(lines[i]).hasMatch()) << lines[i].toStdString();
+    const QRegularExpression verdictLine("^(cache|memory|faster than the link|unknown): .+");
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_TRUE(QRegularExpression(starts[i] + figures).match(phases[i].result).hasMatch())
+            << phases[i].result.toStdString();
+        ASSERT_GE(phases[i].under.size(), 1) << phases[i].result.toStdString();
+        EXPECT_TRUE(deviceLine.match(phases[i].under[0]).hasMatch())
+            << phases[i].under[0].toStdString();
+        // A verdict line only where the disk did not carry the figure, and at most one.
+        EXPECT_LE(phases[i].under.size(), 2);
+        if (phases[i].under.size() == 2) {
+            EXPECT_TRUE(verdictLine.match(phases[i].under[1]).hasMatch())
+                << phases[i].under[1].toStdString();
+        }
+    }
     EXPECT_FALSE(result.err.contains('\r'))
         << "no progress line when standard error is no terminal";
 }
 
-TEST_F(CliRunTest, JsonCarriesEveryFigureComputedByTheWindowsCode) {
+TEST_F(CliRunTest, JsonIsTheRunsRecordWithEveryFigureFromTheBytesMoved) {
     const CliResult result = RunCli(SmallRun({"--random", "read", "--json", "-"}));
     ASSERT_EQ(result.exitStatus, 0) << result.err.toStdString();
-    const nlohmann::json report = nlohmann::json::parse(result.out.toStdString());
-    EXPECT_EQ(report.at("version"), VARNEL_VERSION);
-    const nlohmann::json& settings = report.at("settings");
-    EXPECT_EQ(settings.at("sizeMB"), 10);
-    EXPECT_EQ(settings.at("blockKB"), 64);
-    EXPECT_EQ(settings.at("cache"), "enabled");
-    EXPECT_EQ(settings.at("random"), "read");
-    EXPECT_EQ(settings.at("runs"), 1);
-    for (const char* key : {"dir", "flush", "optimize", "json", "quiet"})
-        EXPECT_TRUE(settings.contains(key)) << key;
-    const nlohmann::json& directory = report.at("directory");
-    EXPECT_EQ(directory.at("path"), dir_.path().toStdString());
-    EXPECT_FALSE(directory.at("fileSystem").get<std::string>().empty());
-    EXPECT_GT(directory.at("freeBytes").get<std::uint64_t>(), 0u);
+    const nlohmann::json record = nlohmann::json::parse(result.out.toStdString());
+    EXPECT_EQ(record.at("schema"), 1);
+    EXPECT_EQ(record.at("version"), VARNEL_VERSION);
+    const QRegularExpression utc(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$)");
+    for (const char* time : {"startedAt", "endedAt"})
+        EXPECT_TRUE(
+            utc.match(QString::fromStdString(record.at(time).get<std::string>())).hasMatch())
+            << record.at(time);
+    EXPECT_LE(record.at("startedAt").get<std::string>(), record.at("endedAt").get<std::string>());
+    const nlohmann::json expectedSettings = {
+        {"sizeMB", 10},      {"blockKB", 64},    {"cache", "enabled"}, {"flush", false},
+        {"optimize", false}, {"random", "read"}, {"runs", 1}};
+    EXPECT_EQ(record.at("settings"), expectedSettings);
+    EXPECT_EQ(record.at("folder").at("path"), dir_.path().toStdString());
+    EXPECT_FALSE(record.at("folder").at("fileSystemType").get<std::string>().empty());
 
-    ASSERT_EQ(report.at("runs").size(), 1u);
-    const nlohmann::json& phases = report.at("runs")[0].at("phases");
+    ASSERT_EQ(record.at("runs").size(), 1u);
+    const nlohmann::json& phases = record.at("runs")[0].at("phases");
     ASSERT_EQ(phases.size(), 3u);
     const char* const names[] = {"write", "read", "random"};
     const std::uint64_t bytes[] = {10485760, 10485760, 1048576};
     for (std::size_t i = 0; i < 3; ++i) {
         const nlohmann::json& phase = phases[i];
-        EXPECT_EQ(phase.at("name"), names[i]);
+        EXPECT_EQ(phase.at("phase"), names[i]);
         EXPECT_EQ(phase.at("outcome"), "done");
         EXPECT_EQ(phase.at("bytes"), bytes[i]);
-        EXPECT_FALSE(phase.contains("error"));
-        // A device's name comes with its bytes; a folder on none has neither.
-        ASSERT_TRUE(phase.contains("device") && phase.contains("deviceBytes")) << phase.dump();
-        EXPECT_EQ(phase.at("device").is_null(), phase.at("deviceBytes").is_null()) << phase.dump();
-        const auto ms = phase.at("ms").get<std::uint32_t>();
+        const auto ms = phase.at("elapsedMs").get<std::uint32_t>();
         EXPECT_GE(ms, 1u) << "a completed phase counts at least 1 ms";
         EXPECT_EQ(phase.at("line"), ResultLine(bytes[i], ms).toStdString());
-        const float rate = RateMBPerSecond(bytes[i], ms);
-        EXPECT_EQ(phase.at("mbPerSecond").get<double>(), static_cast<double>(rate));
-        EXPECT_EQ(report.at("median").at(names[i]).get<double>(), static_cast<double>(rate));
+        // The rate the line prints, as a plain decimal.
+        const double rate = phase.at("mbPerSecond").get<double>();
+        EXPECT_EQ(QString::number(rate, 'f', 1),
+                  QString::asprintf("%.1f", static_cast<double>(RateMBPerSecond(bytes[i], ms))));
+        EXPECT_EQ(record.at("median").at(names[i]).get<double>(), rate);
+        // The curve ends at the phase's totals.
+        const nlohmann::json& samples = phase.at("samples");
+        ASSERT_FALSE(samples.empty());
+        EXPECT_EQ(samples.back().at("elapsedMs"), ms);
+        EXPECT_EQ(samples.back().at("bytes"), bytes[i]);
+        EXPECT_FALSE(phase.at("verdict").is_null()) << phase.dump();
+    }
+}
+
+TEST_F(CliRunTest, RealJsonMeetsTheDocumentedSchema) {
+    const QString jsonPath = dir_.filePath("record.json");
+    const CliResult result = RunCli(SmallRun({"--runs", "2", "--json", jsonPath}));
+    ASSERT_EQ(result.exitStatus, 0) << result.err.toStdString();
+    QProcess validator;
+    validator.start("python3", {VARNEL_SOURCE_DIR "/tests/support/validate_json_schema.py",
+                                VARNEL_SOURCE_DIR "/docs/run-record.schema.json", jsonPath});
+    ASSERT_TRUE(validator.waitForFinished(60000));
+    EXPECT_EQ(validator.exitCode(), 0) << validator.readAllStandardOutput().toStdString()
+                                       << validator.readAllStandardError().toStdString();
+    QFile::remove(jsonPath);
+}
+
+TEST_F(CliRunTest, SamplesAsCsvEndEachPhaseAtItsTotals) {
+    const QString jsonPath = dir_.filePath("record.json");
+    const CliResult result = RunCli(SmallRun({"--csv", "-", "--json", jsonPath}));
+    ASSERT_EQ(result.exitStatus, 0) << result.err.toStdString();
+    QFile file(jsonPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const nlohmann::json record = nlohmann::json::parse(file.readAll().toStdString());
+    file.remove();
+    const QStringList rows = result.OutLines();
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_EQ(rows[0], "run,phase,ms,bytes,mbPerSecond");
+    // Standard output carries the samples alone.
+    for (const QString& row : rows.mid(1))
+        EXPECT_TRUE(QRegularExpression(R"(^1,(write|read|random),\d+,\d+,(\d+\.\d)?$)")
+                        .match(row)
+                        .hasMatch())
+            << row.toStdString();
+    for (const nlohmann::json& phase : record.at("runs")[0].at("phases")) {
+        const QString last = QString("1,%1,%2,%3,")
+                                 .arg(QString::fromStdString(phase.at("phase")))
+                                 .arg(phase.at("elapsedMs").get<std::uint32_t>())
+                                 .arg(phase.at("bytes").get<std::uint64_t>());
+        EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const QString& row) {
+            return row.startsWith(last);
+        })) << last.toStdString();
     }
 }
 
@@ -93,15 +152,17 @@ TEST_F(CliRunTest, FiveRunsPrintEachRunAndTheMedians) {
     const CliResult result = RunCli(SmallRun({"--runs", "5", "--json", jsonPath}));
     ASSERT_EQ(result.exitStatus, 0) << result.err.toStdString();
     const QStringList lines = result.OutLines();
-    // Each run: its heading, and three results each with its device line.
-    ASSERT_EQ(lines.size(), 5 * 7 + 4) << result.out.toStdString();
-    EXPECT_EQ(lines[0], "Run 1 of 5");
-    EXPECT_EQ(lines[28], "Run 5 of 5");
-    EXPECT_EQ(lines[35], "Median of 5 runs");
+    ASSERT_TRUE(lines.contains("Run 1 of 5")) << result.out.toStdString();
+    ASSERT_TRUE(lines.contains("Run 5 of 5"));
+    const qsizetype medianAt = lines.indexOf("Median of 5 runs");
+    ASSERT_GE(medianAt, 0) << result.out.toStdString();
+    ASSERT_EQ(lines.size(), medianAt + 4) << result.out.toStdString();
+    EXPECT_EQ(PrintedPhases(lines.mid(0, medianAt)).size(), 15u);
 
     QFile file(jsonPath);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const nlohmann::json report = nlohmann::json::parse(file.readAll().toStdString());
+    file.remove();
     ASSERT_EQ(report.at("runs").size(), 5u);
     const char* const names[] = {"write", "read", "random"};
     const char* const labels[] = {"Sequential write: ", "Sequential read: ", "Random access: "};
@@ -111,7 +172,7 @@ TEST_F(CliRunTest, FiveRunsPrintEachRunAndTheMedians) {
             rates.push_back(run.at("phases")[phase].at("mbPerSecond").get<double>());
         std::sort(rates.begin(), rates.end());
         EXPECT_EQ(report.at("median").at(names[phase]).get<double>(), rates[2]);
-        EXPECT_EQ(lines[36 + static_cast<int>(phase)],
+        EXPECT_EQ(lines[medianAt + 1 + static_cast<int>(phase)],
                   labels[phase] + QString::asprintf("%.1fMB per second", rates[2]));
     }
 }
@@ -126,7 +187,10 @@ TEST_F(CliRunTest, MissingFolderPrintsTheWriteLineAndTheReasonAndExitsOne) {
     const CliResult result =
         RunCli({"--size-mb", "10", "--cache", "enabled", "--dir", dir_.filePath("missing")});
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.OutLines(), QStringList{"Sequential write: Aborted..."});
+    const QStringList lines = result.OutLines();
+    ASSERT_EQ(lines.size(), 2) << result.out.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(dir_.filePath("missing") + " on ")) << lines[0].toStdString();
+    EXPECT_EQ(lines[1], "Sequential write: Aborted...");
     EXPECT_TRUE(result.err.contains(QString::fromLocal8Bit(std::strerror(ENOENT))))
         << result.err.toStdString();
 }
@@ -140,6 +204,7 @@ TEST_F(CliRunTest, FailureIsAnErrorPhaseInTheJson) {
     ASSERT_EQ(phases.size(), 1u);
     EXPECT_EQ(phases[0].at("outcome"), "error");
     EXPECT_EQ(phases[0].at("error"), std::strerror(ENOENT));
+    EXPECT_TRUE(phases[0].at("verdict").is_null());
     EXPECT_TRUE(report.at("median").at("write").is_null());
 }
 
@@ -189,8 +254,9 @@ TEST(CliInfo, VersionAndHelpExitZero) {
     EXPECT_EQ(version.out.trimmed(), QString("varnel-cli ") + VARNEL_VERSION);
     const CliResult help = RunCli({"--help"});
     EXPECT_EQ(help.exitStatus, 0);
-    for (const char* option : {"--size-mb", "--block-kb", "--dir", "--cache", "--flush",
-                               "--optimize", "--random", "--runs", "--json", "--quiet"})
+    for (const char* option :
+         {"--size-mb", "--block-kb", "--dir", "--cache", "--flush", "--optimize", "--random",
+          "--runs", "--json", "--csv", "--quiet", "compare"})
         EXPECT_TRUE(help.out.contains(option)) << option;
 }
 
