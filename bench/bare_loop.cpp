@@ -142,11 +142,10 @@ ToolRun BareLoop::Result() const {
     run.runCpuSeconds = cpuSeconds_;
     run.processCpuSeconds = cpuSeconds_;
     run.movedBytes = sizes_.MovedBytes();
-    const auto blockBytes = static_cast<double>(sizes_.BlockBytes());
-    const std::array<double, kPhaseCount> phaseBytes{
-        static_cast<double>(sizes_.BlockCount()) * blockBytes,
-        static_cast<double>(sizes_.BlockCount()) * blockBytes,
-        static_cast<double>(sizes_.RandomOperations()) * blockBytes};
+    const RunPlan plan = sizes_.Plan();
+    std::array<double, kPhaseCount> phaseBytes{};
+    for (int phase = 0; phase < kPhaseCount; ++phase)
+        phaseBytes[phase] = static_cast<double>(plan.PhaseBytes(kTimedPhases[phase]));
     for (int phase = 0; phase < kPhaseCount; ++phase) {
         if (seconds_[phase] <= 0) continue;
         run.mbPerSecond[phase] = phaseBytes[phase] / kBytesPerMB / seconds_[phase];

@@ -263,9 +263,8 @@ VarnelRun RunVarnelChild(const std::string& benchProgram, const QString& directo
     }
     run.figures.movedBytes = static_cast<std::uint64_t>(report["movedBytes"].toDouble());
     const RunPlan plan = sizes.Plan();
-    run.figures.phaseBytes = {plan.FileBytes(), plan.FileBytes(),
-                              static_cast<std::uint64_t>(plan.randomOperationCount) *
-                                  static_cast<std::uint64_t>(plan.blockSizeBytes)};
+    for (int phase = 0; phase < kPhaseCount; ++phase)
+        run.figures.phaseBytes[phase] = plan.PhaseBytes(kTimedPhases[phase]);
     run.figures.device = report["device"].toString();
     run.figures.fileSystemType = report["fileSystemType"].toString();
     const QJsonArray deviceBytes = report["deviceBytes"].toArray();
