@@ -42,7 +42,7 @@ Json DiskJson(const DiskIdentity& disk) {
             {"rotational", disk.rotational ? Json(*disk.rotational) : Json()},
             {"logicalSectorBytes", disk.logicalSectorBytes},
             {"physicalSectorBytes", disk.physicalSectorBytes},
-            {"transport", TransportKey(disk.transport)},
+            {"transport", TransportName(disk.transport)},
             {"link", disk.link ? Json{{"text", disk.link->text},
                                       {"bitsPerSecond", disk.link->bitsPerSecond}}
                                : Json()},

@@ -26,31 +26,20 @@ constexpr std::array<std::pair<const char*, CacheMode>, 3> kCacheModes{{
     {"temp", CacheMode::Temp},
 }};
 
-constexpr std::array<std::pair<const char*, TimedPhase>, 3> kPhases{{
-    {"write", TimedPhase::Write},
-    {"read", TimedPhase::Read},
-    {"random", TimedPhase::Random},
-}};
+// The value among values whose name, as nameOf gives it, is the key.
+template <typename Value, std::size_t N>
+std::optional<Value> Named(const Value (&values)[N], const char* (*nameOf)(Value),
+                           const std::string& key) {
+    for (Value value : values)
+        if (key == nameOf(value)) return value;
+    return std::nullopt;
+}
 
-constexpr std::array<std::pair<const char*, Verdict>, 5> kVerdicts{{
-    {"disk", Verdict::Disk},
-    {"cache", Verdict::Cache},
-    {"memory", Verdict::Memory},
-    {"faster than the link", Verdict::FasterThanLink},
-    {"unknown", Verdict::Unknown},
-}};
-
-constexpr std::array<std::pair<const char*, Transport>, 9> kTransports{{
-    {"nvme", Transport::Nvme},
-    {"sata", Transport::Sata},
-    {"usb", Transport::Usb},
-    {"mmc", Transport::Mmc},
-    {"virtio", Transport::Virtio},
-    {"loop", Transport::Loop},
-    {"zram", Transport::Zram},
-    {"ram", Transport::Ram},
-    {"unknown", Transport::Unknown},
-}};
+constexpr Verdict kVerdicts[] = {Verdict::Disk, Verdict::Cache, Verdict::Memory,
+                                 Verdict::FasterThanLink, Verdict::Unknown};
+constexpr Transport kTransports[] = {Transport::Nvme, Transport::Sata,   Transport::Usb,
+                                     Transport::Mmc,  Transport::Virtio, Transport::Loop,
+                                     Transport::Zram, Transport::Ram,    Transport::Unknown};
 
 } // namespace
 
@@ -73,7 +62,7 @@ std::optional<bool> RandomReadWriteFromKey(const std::string& key) {
 }
 
 std::optional<TimedPhase> PhaseFromKey(const std::string& key) {
-    return Find(kPhases, key);
+    return Named(kTimedPhases, &PhaseName, key);
 }
 
 const char* PhaseEndKey(PhaseEnd end) {
@@ -105,13 +94,9 @@ std::optional<PhaseEnd> PhaseEndFromKeys(const std::string& outcome, const std::
 }
 
 std::optional<Verdict> VerdictFromName(const std::string& name) {
-    return Find(kVerdicts, name);
-}
-
-const char* TransportKey(Transport transport) {
-    return NameOf(kTransports, transport);
+    return Named(kVerdicts, &VerdictName, name);
 }
 
 std::optional<Transport> TransportFromKey(const std::string& key) {
-    return Find(kTransports, key);
+    return Named(kTransports, &TransportName, key);
 }

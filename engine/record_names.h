@@ -25,7 +25,4 @@ std::optional<PhaseEnd> PhaseEndFromKeys(const std::string& outcome, const std::
 
 std::optional<Verdict> VerdictFromName(const std::string& name); // VerdictName's words back
 
-// "nvme", "sata", "usb", "mmc", "virtio", "loop", "zram", "ram", "unknown": the platform's
-// transport names, kept here so that a record reads back on its own.
-const char* TransportKey(Transport transport);
-std::optional<Transport> TransportFromKey(const std::string& key);
+std::optional<Transport> TransportFromKey(const std::string& key); // TransportName's words back

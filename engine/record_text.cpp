@@ -9,18 +9,6 @@
 
 namespace {
 
-const char* ResultLabel(TimedPhase phase) {
-    switch (phase) {
-    case TimedPhase::Write:
-        return "Sequential write:";
-    case TimedPhase::Read:
-        return "Sequential read:";
-    case TimedPhase::Random:
-        return "Random access:";
-    }
-    return "";
-}
-
 void Append(std::string& list, const std::string& item, const char* separator = ", ") {
     if (item.empty()) return;
     if (!list.empty()) list += separator;
@@ -39,7 +27,7 @@ std::string MakerAndModel(const DiskIdentity& disk) {
 std::string DiskFacts(const DiskIdentity& disk) {
     std::string facts;
     if (disk.transport != Transport::Unknown) {
-        std::string transport = TransportKey(disk.transport);
+        std::string transport = TransportName(disk.transport);
         if (disk.link) transport += " " + disk.link->text;
         Append(facts, transport);
     }
@@ -144,7 +132,7 @@ std::string VerdictLine(const PhaseRecord& phase) {
 }
 
 std::string PhaseResultLine(const PhaseRecord& phase) {
-    std::string line = std::string(ResultLabel(phase.phase)) + " " + phase.line;
+    std::string line = std::string(PhaseLabel(phase.phase)) + " " + phase.line;
     if (!phase.error.empty()) return line + " (" + phase.error + ")";
     if (phase.end != PhaseEnd::Done) return line;
     if (phase.operationsPerSecond)
