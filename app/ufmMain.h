@@ -135,6 +135,9 @@ private:
     bool SetTestPath(const QString& directory);
     bool BrowseForTestFolder();
 
+    // Set by an abort request (the Abort press, a close request) and held until the aborted run
+    // is idle again, while Running is already false.
+    bool abortRequested_ = false;
     // Why the system could not create this run's test file, for the write phase's report.
     DWORD testFileError_ = 0;
 };
