@@ -1,5 +1,6 @@
 #include "toolkit/form.h"
 
+#include "toolkit/application.h"
 #include "toolkit/dispatch.h"
 #include "toolkit/focus_keeper.h"
 
@@ -50,7 +51,10 @@ int TForm::ShowModal() {
 
 void TForm::OwnByActiveWindow() {
     if (parentWidget() != nullptr) return;
+    // As a message box: the active window, else (no window of the program is active, as when a
+    // box has just closed) the application's main form.
     QWidget* owner = QApplication::activeWindow();
+    if (owner == nullptr && Application != nullptr) owner = Application->MainForm();
     if (owner == nullptr || owner == this) return;
     // Without an owner the desktop would take the form for a window of the application's hidden
     // leader window rather than of the window it was opened over.

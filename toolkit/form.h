@@ -27,7 +27,8 @@ public:
     void BecomeMainWindow(const QString& iconText);
     // Centred on the screen when shown.
     void SetPositionScreenCenter() { centreOnShow_ = true; }
-    // Shows the form modal over the active window and returns when it is closed.
+    // Shows the form modal over the active window (else the main form) and returns when it is
+    // closed.
     int ShowModal();
     QWidget* ActiveControl() const { return focusWidget(); }
     // Asks OnCloseQuery; true when the window may close.
@@ -48,7 +49,7 @@ protected:
 
 private:
     void ApplyBorderStyle();
-    // A form without a Qt parent is owned by the window it is shown over, as message boxes are.
+    // A form without a Qt parent stands for the window it is shown over, as message boxes do.
     void OwnByActiveWindow();
 
     TFormBorderStyle borderStyle_ = bsDialog;
