@@ -2,7 +2,8 @@
 # The main window under a real X server, as a user meets it: the titles and window kinds that the
 # window manager and taskbars read (the main window's, the size warning's, the about window's);
 # clicks at several points of radio buttons, check boxes and path items, far from their marks and
-# captions, each judged by the picture of the control's mark; and a double click on Abort.
+# captions, each judged by the picture of the control's mark; a double click on Abort; and a
+# browse for a folder, which leaves the home folder as it was.
 #   window_under_x.sh path/to/varnel
 # Exits 77 (skipped) when Xvfb, xdotool, xprop or ImageMagick is missing. With VARNEL_SHOTS_DIR
 # set, the screenshots taken along the way are kept there.
@@ -223,6 +224,32 @@ await_idle "the 10 MB run after the double click did not end"
     fail "the 10 MB run after the double click did not finish"
 keep_shot run-after-double-click
 
+# Browsing for a folder leaves nothing in the home folder: the browser keeps no history.
+home_before="$(find "${work}/home" | sort)"
+mkdir "${work}/picked"
+click 300 74 # "User defined path"
+browser=""
+for _ in $(seq 50); do
+    browser="$(xdotool search --onlyvisible --name '^Select a file location to test$' 2>/dev/null | head -n 1 || true)"
+    [[ -n "${browser}" ]] && break
+    sleep 0.1
+done
+[[ -n "${browser}" ]] || fail "\"User defined path\" opened no folder browser"
+owner="$(xprop -id "${browser}" WM_TRANSIENT_FOR)"
+[[ "${owner}" == "${main_owner}" ]] || fail "the folder browser stands for ${owner}, not the main window"
+xdotool type "${work}/picked"
+xdotool key Return
+for _ in $(seq 50); do
+    xdotool search --onlyvisible --name '^Select a file location to test$' >/dev/null 2>&1 || break
+    sleep 0.1
+done
+! xdotool search --onlyvisible --name '^Select a file location to test$' >/dev/null 2>&1 ||
+    fail "the folder browser did not take the typed folder"
+await not "${path_before}" "${path_mark[@]}" "the picked folder did not select \"User defined path\""
+keep_shot after-browsing
+[[ "$(find "${work}/home" | sort)" == "${home_before}" ]] ||
+    fail "browsing for a folder wrote into the home folder: $(find "${work}/home" -mindepth 1)"
+
 # The about window stands for the main window, as the message boxes do.
 click 10 8
 about=""
@@ -235,4 +262,4 @@ done
 owner="$(xprop -id "${about}" WM_TRANSIENT_FOR)"
 [[ "${owner}" == "${main_owner}" ]] || fail "the about window stands for ${owner}, not the main window"
 
-echo "window_under_x: window kinds, titles, radio buttons, check box, path items and a double click on Abort answer as a user meets them"
+echo "window_under_x: window kinds, titles, radio buttons, check box, path items, a double click on Abort and the folder browser answer as a user meets them"
