@@ -9,13 +9,27 @@
 #include "toolkit/application.h"
 #include "toolkit/conversions.h"
 
+#include <QScopeGuard>
+
 bool Running = false;
 
 void TfmMain::cOkClick(TObject*) {
+    if (!Running && abortRequested_) {
+        // A further press while an aborted run winds down (a double click on Abort) does nothing:
+        // a run started here would be nested in the one the user has just stopped.
+        return;
+    }
+    // A run started here takes back its abort request only at the end of this activation, so
+    // that presses that came before it was idle, dispatched by the pumping below, do nothing too.
+    const bool startsRun = !Running;
+    const auto requestEnds = qScopeGuard([this, startsRun] {
+        if (startsRun) abortRequested_ = false;
+    });
     if (Running) {
         // Abort: the run in progress sees the flag after its current block and winds down.
         cOk->SetEnabled(false);
         Running = false;
+        abortRequested_ = true;
     } else {
         StartRun();
     }

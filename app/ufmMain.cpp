@@ -39,7 +39,10 @@ void TfmMain::FormActivate(TObject*) {
 
 void TfmMain::FormCloseQuery(TObject*, bool& canClose) {
     canClose = !Running;
-    if (Running) Running = false;
+    if (Running) {
+        Running = false;
+        abortRequested_ = true;
+    }
 }
 
 void TfmMain::AddMessage(const QString& line) {

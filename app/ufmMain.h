@@ -140,6 +140,9 @@ private:
 
     // The record of the last run that completed a phase.
     std::optional<RunRecord> record_;
+    // Set by an abort request (the Abort press, a close request) and held until the aborted run
+    // is idle again, while Running is already false.
+    bool abortRequested_ = false;
 };
 
 // The one main window.

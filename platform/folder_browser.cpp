@@ -1,6 +1,8 @@
 // The folder browser: a modal directory picker over the program's window.
 #include "platform/shell_api.h"
 
+#include "platform/no_settings_files.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -46,6 +48,8 @@ PIDLIST_ABSOLUTE SHBrowseForFolderA(const BROWSEINFOA* browseInfo) {
         return nullptr;
     }
 
+    // The dialog would keep its history and layout in the user's settings.
+    KeepNoSettingsFiles();
     QFileDialog dialog(browseInfo->hwndOwner);
     dialog.setObjectName(QStringLiteral("folderBrowser"));
     if (browseInfo->lpszTitle != nullptr)

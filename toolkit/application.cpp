@@ -49,10 +49,15 @@ void TApplication::SetTitle(const QString& title) {
     // Kept to ourselves: given to Qt as the display name, it would be appended to every window
     // title that does not already end with it ("Varnel v2.10 \u2014 Varnel").
     title_ = title;
+    // The text of the taskbar entry, which is the main form's.
+    if (mainForm_) mainForm_->setWindowIconText(title_);
 }
 
 void TApplication::AdoptForm(std::unique_ptr<TForm> form) {
-    if (!mainForm_) mainForm_ = form.get();
+    if (!mainForm_) {
+        mainForm_ = form.get();
+        mainForm_->BecomeMainWindow(title_);
+    }
     forms_.push_back(std::move(form));
 }
 

@@ -1,12 +1,15 @@
 #include "toolkit/form.h"
 
+#include "toolkit/application.h"
 #include "toolkit/dispatch.h"
 #include "toolkit/focus_keeper.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QWindow>
 
 TForm::TForm(QWidget* owner) : TControl<QDialog>(owner) {}
 
@@ -15,20 +18,49 @@ void TForm::SetClientSize(int widthPx, int heightPx) {
 }
 
 void TForm::SetBorderStyle(TFormBorderStyle style) {
+    borderStyle_ = style;
+    ApplyBorderStyle();
+}
+
+void TForm::BecomeMainWindow(const QString& iconText) {
+    mainWindow_ = true;
+    ApplyBorderStyle();
+    setWindowIconText(iconText);
+}
+
+void TForm::ApplyBorderStyle() {
     const Qt::WindowFlags frame =
         Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
     const bool wasVisible = isVisible();
-    if (style == bsToolWindow)
+    if (borderStyle_ == bsToolWindow) {
         setWindowFlags(Qt::Tool | frame);
-    else
-        setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | frame);
+    } else {
+        // A dialog is announced as transient for a hidden window of the application, and taskbars
+        // and window switchers leave such dialogs out: the main window is a plain one.
+        setWindowFlags((mainWindow_ ? Qt::Window : Qt::Dialog) | Qt::WindowSystemMenuHint | frame);
+    }
     // New window flags hide a shown window.
     if (wasVisible) show();
 }
 
 int TForm::ShowModal() {
     const FocusKeeper focusKeeper;
+    OwnByActiveWindow();
     return exec();
+}
+
+void TForm::OwnByActiveWindow() {
+    if (parentWidget() != nullptr) return;
+    // As a message box: the active window, else (no window of the program is active, as when a
+    // box has just closed) the application's main form.
+    QWidget* owner = QApplication::activeWindow();
+    if (owner == nullptr && Application != nullptr) owner = Application->MainForm();
+    if (owner == nullptr || owner == this) return;
+    // Without an owner the desktop would take the form for a window of the application's hidden
+    // leader window rather than of the window it was opened over.
+    winId();
+    if (QWindow* ownerWindow = owner->window()->windowHandle())
+        windowHandle()->setTransientParent(ownerWindow);
 }
 
 bool TForm::CloseQuery() {

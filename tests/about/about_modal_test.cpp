@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -46,6 +47,9 @@ TEST_F(AboutFromMainWindow, InfoOpensTheAboutWindowModalAndCentred) {
         EXPECT_TRUE(about.isModal());
         EXPECT_EQ(QApplication::activeModalWidget(), &about);
         EXPECT_EQ(about.parentWidget(), nullptr);
+        // Yet the desktop takes it for a window of the main window, as the message boxes.
+        ASSERT_NE(about.windowHandle(), nullptr);
+        EXPECT_EQ(about.windowHandle()->transientParent(), main_->windowHandle());
         const QRect screen = about.screen()->availableGeometry();
         EXPECT_LE((about.frameGeometry().center() - screen.center()).manhattanLength(), 2);
 

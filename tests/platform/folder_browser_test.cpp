@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QPointer>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QWidget>
 
@@ -17,6 +19,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 
@@ -209,6 +212,91 @@ TEST(PlatformFolderBrowser, WithoutARootStartsAtTheDesktopOrElseAtHome) {
         const QString expected =
             QDir::cleanPath(homePath + QLatin1Char('/') + QString::fromUtf8(c.expected));
         EXPECT_EQ(startedIn.toStdString(), expected.toStdString());
+    }
+}
+
+// Points Qt's user and system settings at folders of the test's own while it lives.
+class SettingsFolders {
+public:
+    SettingsFolders() {
+        for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+            QSettings::setPath(format, QSettings::UserScope, Folder(user_));
+            QSettings::setPath(format, QSettings::SystemScope, Folder(system_));
+        }
+    }
+    ~SettingsFolders() {
+        const QString config =
+            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+            QSettings::setPath(format, QSettings::UserScope, config);
+    }
+    SettingsFolders(const SettingsFolders&) = delete;
+    SettingsFolders& operator=(const SettingsFolders&) = delete;
+
+    const ScratchDir& user() const { return user_; }
+    const ScratchDir& system() const { return system_; }
+
+private:
+    static QString Folder(const ScratchDir& dir) { return QString::fromStdString(dir.path()); }
+    ScratchDir user_;
+    ScratchDir system_;
+};
+
+std::string Contents(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
+// Qt's file dialog stores its folder history and layout in the user's settings as it is
+// destroyed; the browser leaves the user's settings, and every other folder, as they were.
+TEST(PlatformFolderBrowser, KeepsNothingInTheUsersSettings) {
+    SettingsFolders settings;
+    ScratchDir browsed;
+    ASSERT_EQ(mkdir(browsed.file("picked").c_str(), 0700), 0);
+    ScratchDir temporary;
+    const ScopedEnv tmpdir("TMPDIR", QByteArray::fromStdString(temporary.path()));
+
+    // The settings that another program left are neither rewritten nor joined by others.
+    const std::string kept = settings.user().file("QtProject.conf");
+    {
+        QSettings other(QString::fromStdString(kept), QSettings::IniFormat);
+        other.setValue("FileDialog/history", QStringList{QStringLiteral("file:///srv")});
+    }
+    const std::string keptBefore = Contents(kept);
+    ASSERT_FALSE(keptBefore.empty());
+
+    // Where this test would see the dialog's writes: a bare dialog leaves them there.
+    {
+        QFileDialog bare;
+        bare.setDirectory(QString::fromStdString(browsed.path()));
+    }
+    ASSERT_NE(Contents(kept), keptBefore) << "a bare file dialog wrote nothing to watch for";
+    {
+        QFile file(QString::fromStdString(kept));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray::fromStdString(keptBefore));
+    }
+
+    for (const bool accept : {true, false}) {
+        SCOPED_TRACE(accept ? "accepted" : "cancelled");
+        BrowserDriver driver([&](QFileDialog& dialog) {
+            dialog.setDirectory(QString::fromStdString(browsed.path()));
+            dialog.selectFile(QStringLiteral("picked"));
+            if (accept)
+                Accept(dialog);
+            else
+                dialog.reject();
+        });
+        BROWSEINFOA browseInfo;
+        const UniqueIdList idList(SHBrowseForFolderA(&browseInfo));
+        ASSERT_TRUE(driver.ran());
+        EXPECT_EQ(idList != nullptr, accept);
+
+        EXPECT_EQ(Contents(kept), keptBefore);
+        EXPECT_EQ(settings.user().entries(), std::set<std::string>{"QtProject.conf"});
+        EXPECT_TRUE(settings.system().entries().empty());
+        EXPECT_EQ(temporary.entries(), std::set<std::string>{});
+        EXPECT_EQ(browsed.entries(), std::set<std::string>{"picked"});
     }
 }
 

@@ -157,12 +157,20 @@ TEST(Application, ProcessMessagesDispatchesWhatWaitsAndDoesNotWait) {
 
 // Runs last in a process of its own under ctest; the main form stays the application's.
 TEST(Application, RunShowsTheMainFormAndEndsWhenItHasClosed) {
+    Application->SetTitle(QStringLiteral("Varnel"));
     TForm* main = nullptr;
     Application->CreateForm(main);
     ASSERT_EQ(Application->MainForm(), main);
     TForm* second = nullptr;
     Application->CreateForm(second);
     EXPECT_EQ(Application->MainForm(), main);
+    // The main form is the program's taskbar entry, named with the title; the others are dialogs.
+    EXPECT_EQ(main->windowType(), Qt::Window);
+    EXPECT_EQ(second->windowType(), Qt::Dialog);
+    EXPECT_EQ(main->windowIconText().toStdString(), "Varnel");
+    EXPECT_TRUE(second->windowIconText().isEmpty());
+    Application->SetTitle(QStringLiteral("Varnel later"));
+    EXPECT_EQ(main->windowIconText().toStdString(), "Varnel later");
 
     int asked = 0;
     QObject::connect(main, &TForm::OnCloseQuery, main, [&](TObject*, bool& canClose) {

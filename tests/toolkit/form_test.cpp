@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -156,6 +157,49 @@ TEST(Form, BorderStylesOfferOnlyTheCloseButton) {
     EXPECT_TRUE(t & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(t & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(t & Qt::WindowMaximizeButtonHint);
+}
+
+// Taskbars and window switchers leave out dialogs that stand for another window; the main window
+// is a plain one, with the dialog frame and the taskbar text it is given.
+TEST(Form, MainWindowIsAPlainWindowWithTheDialogFrame) {
+    TForm form;
+    form.SetBorderStyle(bsDialog);
+    form.BecomeMainWindow(QStringLiteral("Varnel"));
+    form.SetBorderStyle(bsDialog); // a border style set afterwards keeps it so
+    const Qt::WindowFlags flags = form.windowFlags();
+    EXPECT_EQ(form.windowType(), Qt::Window);
+    EXPECT_TRUE(flags & Qt::WindowTitleHint);
+    EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(form.windowIconText().toStdString(), "Varnel");
+
+    ASSERT_TRUE(ShowActive(form));
+    ASSERT_NE(form.windowHandle(), nullptr);
+    EXPECT_EQ(form.windowHandle()->type(), Qt::Window);
+    EXPECT_EQ(form.windowHandle()->transientParent(), nullptr);
+    EXPECT_FALSE(form.isModal());
+}
+
+// A modal form without a Qt parent stands for the window it was opened over, as message boxes
+// do, and stays a window of its own.
+TEST(Form, ModalFormWithoutParentStandsForTheActiveWindow) {
+    TForm owner;
+    owner.BecomeMainWindow(QStringLiteral("Varnel"));
+    ASSERT_TRUE(ShowActive(owner));
+
+    TForm modal;
+    modal.SetBorderStyle(bsToolWindow);
+    QWindow* standsFor = nullptr;
+    QTimer::singleShot(0, &modal, [&] {
+        if (!QTest::qWaitForWindowActive(&modal)) ADD_FAILURE() << "modal form not active";
+        standsFor = modal.windowHandle()->transientParent();
+        modal.done(QDialog::Accepted);
+    });
+    EXPECT_EQ(modal.ShowModal(), int(QDialog::Accepted));
+    EXPECT_EQ(standsFor, owner.windowHandle());
+    EXPECT_EQ(modal.parentWidget(), nullptr);
 }
 
 TEST(Form, ScreenCenterPositionCentresTheFormWhenShown) {
