@@ -1,9 +1,9 @@
 // The Run/Abort button: one run of the three timed phases, from the settings in the window to the
 // result lines, with the test file deleted at its end on every path.
+#include "app/run_state.h"
 #include "app/ufmMain.h"
 #include "app/window_progress.h"
 #include "engine/record_facts.h"
-#include "engine/run_state.h"
 #include "engine/test_run.h"
 #include "platform/system_api.h"
 #include "toolkit/application.h"

@@ -2,7 +2,7 @@
 // message list.
 #include "app/ufmMain.h"
 
-#include "engine/run_state.h"
+#include "app/run_state.h"
 #include "platform/system_api.h"
 
 TfmMain* fmMain = nullptr;

@@ -1,7 +1,7 @@
 #include "app/window_progress.h"
 
+#include "app/run_state.h"
 #include "app/ufmMain.h"
-#include "engine/run_state.h"
 #include "toolkit/application.h"
 
 void WindowProgress::PhaseBeginning(TimedPhase phase, const RunPlan& plan) {

@@ -1,11 +1,11 @@
 #include "bench/varnel_run.h"
 
+#include "app/run_state.h"
 #include "app/ufmMain.h"
 #include "bench/bare_beside_window.h"
 #include "bench/bench_error.h"
 #include "bench/child_process.h"
 #include "engine/device_meter.h"
-#include "engine/run_state.h"
 #include "support/modal_box_watcher.h"
 #include "toolkit/application.h"
 

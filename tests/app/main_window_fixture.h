@@ -2,8 +2,8 @@
 // The real main window, shown offscreen, testing in a directory of its own under /var/tmp with a
 // fixed figure for the available memory. Every test ends with no test file left behind.
 
+#include "app/run_state.h"
 #include "app/ufmMain.h"
-#include "engine/run_state.h"
 #include "platform/system_api.h"
 #include "support/modal_box_watcher.h"
 #include "support/show_active.h"
