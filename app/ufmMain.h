@@ -106,6 +106,9 @@ public:
     // Appends a line to the message list and keeps the newest four in view.
     void AddMessage(const QString& line);
 
+    // Test files that earlier runs left in the test folder: one box offering to delete them.
+    void OfferLeftoverRemoval();
+
 private:
     using PhaseTest = PhaseOutcome (TfmMain::*)(const char*, char*, std::int32_t, std::int32_t);
     using ResultLine = QString (*)(std::uint32_t elapsedMs, std::int32_t testSizeKB);
