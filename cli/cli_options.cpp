@@ -62,6 +62,8 @@ ParsedOptions ParseOptions(int argc, char** argv) {
     app.add_option("--json", options.jsonPath,
                    "Write a JSON report to FILE, - for standard output");
     app.add_flag("--quiet", options.quiet, "No progress line and no result lines");
+    app.add_flag("--remove-leftovers", options.removeLeftovers,
+                 "Delete the test files that earlier runs left in the folder");
 
     try {
         app.parse(argc, argv);

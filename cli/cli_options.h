@@ -15,6 +15,7 @@ struct CliOptions {
     int runs = 1;
     std::string jsonPath; // empty: no JSON; "-": standard output
     bool quiet = false;
+    bool removeLeftovers = false; // delete the test files earlier runs left in the folder
 };
 
 struct ParsedOptions {

@@ -1,6 +1,7 @@
 // varnel-cli: the window's measurement from a terminal, for scripts and servers with no display.
 #include "cli/cli_options.h"
 #include "cli/json_report.h"
+#include "cli/leftovers.h"
 #include "cli/run_report.h"
 #include "cli/terminal_progress.h"
 #include "engine/test_directory.h"
@@ -113,6 +114,7 @@ int main(int argc, char** argv) {
     const std::optional<RunPlan> plan = PlanRun(options.settings);
     if (!plan) return 2; // the options' checks refuse what the plan cannot take
 
+    HandleLeftovers(options.directory, options.removeLeftovers);
     const DirectoryFacts facts = ExamineDirectory(options.directory.c_str());
     if (!CheckBeforeRun(options, *plan, facts)) return kFailed;
 
