@@ -134,8 +134,11 @@ std::vector<LeftoverFile> FindLeftoverFiles(const std::string& directory, const 
     while (const dirent* entry = readdir(folder.get())) {
         if (!HasTempFileName(entry->d_name, prefixText)) continue;
         const std::string path = base + entry->d_name;
-        // O_NOFOLLOW: a symbolic link of that name is never opened; O_NONBLOCK: nor does a
-        // FIFO of that name hang the scan.
+        // Only the user's own regular files are opened at all: opening a device can act on it.
+        struct stat named {};
+        if (lstat(path.c_str(), &named) != 0 || !IsOwnRegularFile(named)) continue;
+        // O_NOFOLLOW and O_NONBLOCK: should the name have changed since, a symbolic link is
+        // still not followed, nor does a FIFO hang the scan.
         const Fd fd(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         if (fd.get() < 0) continue;
         struct stat status {};
