@@ -3,6 +3,7 @@
 // phase; files a live run holds, other users' files and symbolic links are never offered.
 #include "app/ufmMain.h"
 #include "engine/run_state.h"
+#include "platform/private_mount.h"
 #include "platform/system_api.h"
 #include "support/killed_run.h"
 #include "support/modal_box_watcher.h"
@@ -15,8 +16,11 @@
 #include <QTest>
 #include <QTimer>
 #include <cmath>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -224,6 +228,30 @@ TEST_F(LeftoverStartTest, OtherUsersFilesAndSymbolicLinksAreNeverOffered) {
     EXPECT_TRUE(StartWindow(QMessageBox::Yes).empty());
     EXPECT_EQ(Entries(), (QStringList{"VRNlink00.tmp", "VRNother0.tmp"}));
     EXPECT_TRUE(QFileInfo::exists(target));
+}
+
+class LeftoverOnReadOnlyFolder : public PrivateMountTest {};
+
+TEST_F(LeftoverOnReadOnlyFolder, FileThatCannotGoIsNamedWithTheSystemsReason) {
+    const std::string point = MountTmpfs("disk", 0, "size=1m");
+    ASSERT_FALSE(point.empty());
+    const std::string leftover = point + "/VRNabc123.tmp";
+    std::ofstream(leftover) << "left behind";
+    ASSERT_EQ(chmod(leftover.c_str(), 0600), 0);
+    ASSERT_EQ(mount(nullptr, point.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    qputenv("TMPDIR", QByteArray::fromStdString(point + "/"));
+
+    ModalBoxWatcher watcher;
+    watcher.SetAnswer(QMessageBox::Yes);
+    TfmMain window(nullptr);
+    ASSERT_TRUE(ShowActive(window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.Boxes().size() >= 2; }));
+    const ModalBoxWatcher::Box& failure = watcher.Boxes()[1];
+    EXPECT_EQ(failure.icon, QMessageBox::Critical);
+    EXPECT_EQ(failure.text, "Could not delete 1 test file:");
+    EXPECT_EQ(failure.informativeText,
+              QString::fromStdString(leftover) + ": " + SystemErrorText(EROFS));
+    EXPECT_TRUE(std::ifstream(leftover).good());
 }
 
 } // namespace

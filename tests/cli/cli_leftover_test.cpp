@@ -2,10 +2,15 @@
 // deletes them with --remove-leftovers; a live run's file, other users' files and symbolic links
 // are never touched. The killed runs are real varnel-cli processes, killed with SIGKILL.
 #include "cli_process.h"
+#include "platform/private_mount.h"
 #include "support/killed_run.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cstring>
+#include <fstream>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -93,6 +98,25 @@ TEST(CliLeftovers, LiveRunsFileOtherUsersFilesAndLinksAreNeverTouched) {
     left.sort();
     EXPECT_EQ(left, expected);
     EXPECT_TRUE(QFileInfo::exists(target));
+}
+
+class CliLeftoverOnReadOnlyFolder : public PrivateMountTest {};
+
+TEST_F(CliLeftoverOnReadOnlyFolder, FileThatCannotGoIsNamedWithTheSystemsReason) {
+    const std::string point = MountTmpfs("disk", 0, "size=1m");
+    ASSERT_FALSE(point.empty());
+    const std::string leftover = point + "/VRNabc123.tmp";
+    std::ofstream(leftover) << "left behind";
+    ASSERT_EQ(chmod(leftover.c_str(), 0600), 0);
+    ASSERT_EQ(mount(nullptr, point.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+
+    const CliResult result = RunCli(
+        kQuickRun + QStringList{"--dir", QString::fromStdString(point), "--remove-leftovers"});
+    EXPECT_TRUE(
+        result.err.contains(QString("cannot delete %1: %2")
+                                .arg(QString::fromStdString(leftover), std::strerror(EROFS))))
+        << result.err.toStdString();
+    EXPECT_TRUE(std::ifstream(leftover).good());
 }
 
 } // namespace
