@@ -5,6 +5,8 @@
 #include "app/run_state.h"
 #include "platform/system_api.h"
 
+#include <QTimer>
+
 TfmMain* fmMain = nullptr;
 
 TfmMain::TfmMain(QWidget* owner) : TForm(owner) {
@@ -15,6 +17,10 @@ TfmMain::TfmMain(QWidget* owner) : TForm(owner) {
     cPathClick(this);
     SetDefaultSizes();
     FinishCreate();
+    // After the first activation has put the focus in place: the box then stands over the
+    // active window, which gets its focus back when the box closes.
+    connect(this, &TForm::OnActivate, this,
+            [this] { QTimer::singleShot(0, this, &TfmMain::OfferLeftoverRemoval); });
 }
 
 TfmMain::~TfmMain() {

@@ -109,6 +109,9 @@ public:
     // The record of the last run that completed a phase; none before one has.
     const RunRecord* LastRecord() const { return record_ ? &*record_ : nullptr; }
 
+    // Test files that earlier runs left in the test folder: one box offering to delete them.
+    void OfferLeftoverRemoval();
+
 signals:
     // A run has ended and its record is the last record (it completed a phase).
     void RunRecorded();

@@ -65,6 +65,8 @@ ParsedOptions ParseOptions(int argc, char** argv) {
                    "Write each phase's samples (ms, bytes, MB/s over the interval) as CSV to FILE, "
                    "- for standard output");
     app.add_flag("--quiet", options.quiet, "No progress line and no result lines");
+    app.add_flag("--remove-leftovers", options.removeLeftovers,
+                 "Delete the test files that earlier runs left in the folder");
     CLI::App* compare = app.add_subcommand(
         "compare", "Set the median MB/s of run records (--json files) side by side, with what "
                    "differs between them");

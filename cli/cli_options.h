@@ -20,6 +20,7 @@ struct CliOptions {
     // varnel-cli compare FILE...: the run records to set side by side instead of a run.
     bool compare = false;
     std::vector<std::string> compareFiles;
+    bool removeLeftovers = false; // delete the test files earlier runs left in the folder
 };
 
 struct ParsedOptions {

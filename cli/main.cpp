@@ -1,6 +1,7 @@
 // varnel-cli: the window's measurement from a terminal, for scripts and servers with no display.
 #include "cli/cli_options.h"
 #include "cli/compare.h"
+#include "cli/leftovers.h"
 #include "cli/samples_csv.h"
 #include "cli/signal_route.h"
 #include "cli/terminal_face.h"
@@ -80,10 +81,10 @@ int main(int argc, char** argv) {
     if (!parsed.options) return parsed.exitStatus;
     const CliOptions& options = *parsed.options;
     if (options.compare) return CompareRecordFiles(options.compareFiles);
-    if (options.compare) return CompareRecordFiles(options.compareFiles);
     const std::optional<RunPlan> plan = PlanRun(options.settings);
     if (!plan) return 2; // the options' checks refuse what the plan cannot take
 
+    HandleLeftovers(options.directory, options.removeLeftovers);
     const DirectoryFacts facts = ExamineDirectory(options.directory.c_str());
     if (!CheckBeforeRun(options, *plan, facts)) return kFailed;
 

@@ -1,10 +1,13 @@
 #pragma once
-// The run's test file: a new, empty file with a unique VRN name in the test directory, deleted
-// when the run ends, on every path.
+// The run's test file: a new, empty file with a unique VRN name in the test directory, marked as
+// live from its creation to its deletion, and deleted when the run ends, on every path.
 
 #include "platform/file_api.h"
+#include "platform/leftover_files.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 class TestFile {
 public:
@@ -23,4 +26,9 @@ public:
 private:
     std::unique_ptr<char[]> name_;
     DWORD creationError_ = 0;
+    LiveFileMark liveMark_;
 };
+
+// Test files in the folder that runs killed or cut off left behind: Varnel's names, the user's
+// own regular files, held by no run.
+std::vector<LeftoverFile> FindLeftoverTestFiles(const std::string& directory);

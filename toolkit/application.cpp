@@ -17,6 +17,8 @@ QMessageBox::Icon IconFor(unsigned flags) {
         return QMessageBox::Critical;
     case MB_ICONWARNING:
         return QMessageBox::Warning;
+    case MB_ICONQUESTION:
+        return QMessageBox::Question;
     default:
         return QMessageBox::NoIcon;
     }
@@ -84,12 +86,21 @@ int TApplication::MessageBox(const QString& text, const QString& caption, unsign
     QWidget* parent = activeWindow();
     if (!parent) parent = mainForm_;
     const FocusKeeper focusKeeper;
-    QMessageBox box(IconFor(flags), caption, text, QMessageBox::Ok, parent);
+    const bool yesNo = (flags & 0x0F) == MB_YESNO;
+    QMessageBox box(IconFor(flags), caption, text,
+                    yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("MessageBox"));
     box.setTextFormat(Qt::PlainText);
     if (!detail.isEmpty()) box.setInformativeText(detail);
+    if (yesNo) {
+        // The first button is the default, as on the system the names come from; closing the
+        // box otherwise answers No.
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::No);
+    }
     box.exec();
-    return IDOK;
+    if (!yesNo) return IDOK;
+    return box.clickedButton() == box.button(QMessageBox::Yes) ? IDYES : IDNO;
 }
 
 QString TApplication::ExeName() const {

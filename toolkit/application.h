@@ -12,9 +12,13 @@
 #include <vector>
 
 constexpr unsigned MB_OK = 0x00;
+constexpr unsigned MB_YESNO = 0x04;
 constexpr unsigned MB_ICONERROR = 0x10;
+constexpr unsigned MB_ICONQUESTION = 0x20;
 constexpr unsigned MB_ICONWARNING = 0x30;
 constexpr int IDOK = 1;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
 
 class TerminationSignals;
 
@@ -40,8 +44,9 @@ public:
     void Run();
     // Dispatches every waiting message and returns as soon as none is left; never waits.
     void ProcessMessages();
-    // A modal box owned by the active window: text, caption, flags (MB_OK, MB_ICONWARNING,
-    // MB_ICONERROR) and an optional detail line under the text. Returns IDOK.
+    // A modal box owned by the active window: text, caption, flags (MB_OK or MB_YESNO, and
+    // MB_ICONWARNING, MB_ICONERROR or MB_ICONQUESTION) and an optional detail line under the
+    // text. Returns IDOK, or IDYES or IDNO (also for a box closed without an answer).
     int MessageBox(const QString& text, const QString& caption, unsigned flags,
                    const QString& detail = QString());
     // The full path of the program's own file.

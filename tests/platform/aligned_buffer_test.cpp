@@ -10,6 +10,14 @@
 #include <limits>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer an impossible size would end the process instead of failing the call,
+// as the C library's allocator does; this binary asks it to fail the call the same way.
+extern "C" const char* __asan_default_options() {
+    return "allocator_may_return_null=1";
+}
+#endif
+
 namespace {
 
 TEST(PlatformAlignedBuffer, BlocksStartOnAPageAndHoldTheirSize) {

@@ -20,7 +20,9 @@ void ModalBoxWatcher::Poll() {
     boxes_.push_back({box->objectName(), box->windowTitle(), box->text(), box->informativeText(),
                       box->icon(), owner ? owner->objectName() : QString()});
     if (beforeAnswer_) beforeAnswer_(*box);
-    if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+    if (QAbstractButton* answer = box->button(answer_))
+        answer->click();
+    else if (QAbstractButton* ok = box->button(QMessageBox::Ok))
         ok->click();
     else
         box->reject();

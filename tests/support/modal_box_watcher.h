@@ -1,6 +1,7 @@
 #pragma once
 // Answers the modal message boxes a test provokes: a timer, which also runs inside a box's own
-// event loop, records each box that shows up and presses its OK button.
+// event loop, records each box that shows up and presses its OK button (or the answer
+// the test chose).
 
 #include <QMessageBox>
 #include <QObject>
@@ -27,6 +28,8 @@ public:
     void SetBeforeAnswer(std::function<void(QMessageBox&)> beforeAnswer) {
         beforeAnswer_ = std::move(beforeAnswer);
     }
+    // The button pressed in a box that has it (Yes or No); other boxes get OK.
+    void SetAnswer(QMessageBox::StandardButton answer) { answer_ = answer; }
     // Processes events until `count` boxes have been answered; false after timeoutMs.
     bool WaitForBoxes(std::size_t count, int timeoutMs = 5000);
 
@@ -35,4 +38,5 @@ private:
     QTimer timer_;
     std::vector<Box> boxes_;
     std::function<void(QMessageBox&)> beforeAnswer_;
+    QMessageBox::StandardButton answer_ = QMessageBox::Ok;
 };

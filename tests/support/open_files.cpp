@@ -11,7 +11,10 @@ std::optional<OpenFileState> OpenStateOf(const QString& path) {
         if (QFileInfo("/proc/self/fd/" + fd).symLinkTarget() != target) continue;
         QFile info("/proc/self/fdinfo/" + fd);
         if (!info.open(QIODevice::ReadOnly)) continue;
-        for (const QByteArray& line : info.readAll().split('\n'))
+        const QByteArray text = info.readAll();
+        // The run's live mark, a record lock held from creation to deletion, is not a phase's.
+        if (text.contains("OFDLCK")) continue;
+        for (const QByteArray& line : text.split('\n'))
             if (line.startsWith("flags:"))
                 return OpenFileState{line.mid(6).trimmed().toInt(nullptr, 8)};
     }

@@ -9,5 +9,6 @@ struct OpenFileState {
     int flags = 0; // the open(2) flags, O_DIRECT and the access mode among them
 };
 
-// The state of the first descriptor of this process that refers to the path, if any.
+// The state of the first descriptor of this process that refers to the path, if any, other than
+// a run's live mark.
 std::optional<OpenFileState> OpenStateOf(const QString& path);

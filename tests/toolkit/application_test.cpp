@@ -90,6 +90,38 @@ TEST(Application, MessageBoxShowsTextCaptionIconAndDetail) {
     }
 }
 
+TEST(Application, YesNoBoxReturnsTheButtonPressed) {
+    struct Case {
+        QMessageBox::StandardButton pressed;
+        int expected;
+    };
+    for (const Case& c : {Case{QMessageBox::Yes, IDYES}, Case{QMessageBox::No, IDNO}}) {
+        SCOPED_TRACE(c.expected);
+        ModalBoxWatcher watcher;
+        watcher.SetAnswer(c.pressed);
+        bool offersOk = true;
+        watcher.SetBeforeAnswer([&](QMessageBox& box) {
+            offersOk = box.button(QMessageBox::Ok) != nullptr;
+            EXPECT_NE(box.button(QMessageBox::Yes), nullptr);
+            EXPECT_NE(box.button(QMessageBox::No), nullptr);
+        });
+        EXPECT_EQ(Application->MessageBox(QStringLiteral("Delete?"), QStringLiteral("Caption"),
+                                          MB_YESNO | MB_ICONQUESTION),
+                  c.expected);
+        ASSERT_EQ(watcher.Boxes().size(), 1u);
+        EXPECT_EQ(watcher.Boxes()[0].icon, QMessageBox::Question);
+        EXPECT_FALSE(offersOk);
+    }
+}
+
+TEST(Application, YesNoBoxClosedWithoutAnAnswerSaysNo) {
+    ModalBoxWatcher watcher;
+    watcher.SetBeforeAnswer([](QMessageBox& box) { box.reject(); });
+    EXPECT_EQ(
+        Application->MessageBox(QStringLiteral("Delete?"), QStringLiteral("Caption"), MB_YESNO),
+        IDNO);
+}
+
 TEST(Application, MessageBoxBelongsToTheActiveWindowAndGivesItsFocusBack) {
     TForm form;
     form.setObjectName(QStringLiteral("Owner"));

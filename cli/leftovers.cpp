@@ -1,0 +1,43 @@
+#include "cli/leftovers.h"
+
+#include "engine/leftover_text.h"
+#include "engine/test_file.h"
+
+#include <cstdio>
+
+namespace {
+
+void PrintNote(const QString& text) {
+    std::fprintf(stderr, "varnel-cli: %s\n", text.toLocal8Bit().constData());
+}
+
+} // namespace
+
+void HandleLeftovers(const std::string& directory, bool remove) {
+    const std::vector<LeftoverFile> leftovers = FindLeftoverTestFiles(directory);
+    if (leftovers.empty()) return;
+    const QString found = LeftoverFoundText(leftovers, QString::fromLocal8Bit(directory.c_str()));
+    if (!remove) {
+        QString text = found;
+        text.chop(1); // the full stop gives way to the list
+        text += QLatin1Char(':');
+        for (const LeftoverFile& file : leftovers)
+            text += QStringLiteral("\n  ") + QString::fromLocal8Bit(file.path.c_str());
+        PrintNote(text + QStringLiteral("\nvarnel-cli: --remove-leftovers deletes them."));
+        return;
+    }
+    for (const LeftoverFile& file : leftovers) {
+        switch (RemoveLeftoverFile(file)) {
+        case LeftoverRemoval::Removed:
+            PrintNote(QStringLiteral("deleted %1").arg(QString::fromLocal8Bit(file.path.c_str())));
+            break;
+        case LeftoverRemoval::Live: // a run took it up since the scan: it is that run's now
+            break;
+        case LeftoverRemoval::Failed:
+            PrintNote(QStringLiteral("cannot delete %1: %2")
+                          .arg(QString::fromLocal8Bit(file.path.c_str()),
+                               SystemErrorText(GetLastError())));
+            break;
+        }
+    }
+}

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# varnel-cli's bash completion, run as bash runs it: the option names are those of --help, and
+# the options with a fixed set of values offer exactly those values.
+# Usage: completion_test.sh COMPLETION_FILE VARNEL_CLI
+set -euo pipefail
+completion=$1
+program=$2
+failures=0
+
+# shellcheck source=/dev/null
+source "$completion"
+
+# Completes the words as if the cursor stood at the end of the last one.
+complete_words() {
+    COMP_WORDS=("$@")
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    COMP_LINE="${COMP_WORDS[*]}"
+    COMP_POINT=${#COMP_LINE}
+    COMPREPLY=()
+    _varnel_cli varnel-cli "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+    printf '%s\n' "${COMPREPLY[@]}" | sort | tr '\n' ' ' | sed 's/ $//'
+}
+
+expect() {
+    local what=$1 expected=$2 got=$3
+    if [[ $got != "$expected" ]]; then
+        echo "FAIL: $what: expected '$expected', got '$got'"
+        failures=$((failures + 1))
+    fi
+}
+
+[[ $(complete -p varnel-cli) == *"-F _varnel_cli"* ]] || {
+    echo "FAIL: no completion registered for varnel-cli"
+    exit 1
+}
+
+expect "--cache values" "disabled enabled temp" "$(complete_words varnel-cli --cache '')"
+expect "--cache e" "enabled" "$(complete_words varnel-cli --size-mb 100 --cache e)"
+expect "--random values" "read rw" "$(complete_words varnel-cli --random '')"
+expect "a number" "" "$(complete_words varnel-cli --size-mb '')"
+expect "--re" "--remove-leftovers" "$(complete_words varnel-cli --re)"
+
+# Every option --help names, and no other.
+from_help=$("$program" --help | grep -oE -- '--[a-z][a-z-]*' | sort -u | tr '\n' ' ' | sed 's/ $//')
+offered=$(complete_words varnel-cli --)
+expect "options against --help" "$from_help" "$offered"
+
+((failures == 0)) && echo "completion: ok"
+exit $((failures > 0))
