@@ -2,7 +2,7 @@
 // folder and offers, in one box, to delete them. Real processes are killed with SIGKILL in each
 // phase; files a live run holds, other users' files and symbolic links are never offered.
 #include "app/ufmMain.h"
-#include "engine/run_state.h"
+#include "app/run_state.h"
 #include "platform/private_mount.h"
 #include "platform/system_api.h"
 #include "support/killed_run.h"
