@@ -8,9 +8,17 @@
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace {
+
+// Whether the file's file system keeps flock and record locks apart.
+bool LocksStayApart(int fd) {
+    struct statfs fileSystem {};
+    return fstatfs(fd, &fileSystem) == 0 &&
+           RecordLocksStayApartFromFlock(static_cast<long>(fileSystem.f_type));
+}
 
 constexpr char kNameSuffix[] = ".tmp";
 constexpr std::size_t kUniqueLength = 6; // the XXXXXX of mkostemps
@@ -98,10 +106,31 @@ void LiveFileMark::Release() {
     fd_ = -1;
 }
 
+bool RecordLocksStayApartFromFlock(long fileSystemMagic) {
+    constexpr long kNfs = 0x6969;
+    constexpr long kSmb = 0x517B;
+    constexpr long kCifs = 0xFF534D42;
+    constexpr long kSmb2 = 0xFE534D42;
+    switch (fileSystemMagic) {
+    case kNfs:
+    case kSmb:
+    case kCifs:
+    case kSmb2:
+        return false;
+    default:
+        return true;
+    }
+}
+
 LiveFileMark MarkFileLive(const char* path) {
     Fd fd(open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) {
         SetLastError(static_cast<DWORD>(errno));
+        return {};
+    }
+    // There the mark would make the phases' own lock fail, and with it the run.
+    if (!LocksStayApart(fd.get())) {
+        SetLastError(EOPNOTSUPP);
         return {};
     }
     struct flock lock = WholeFile(F_RDLCK);
@@ -143,6 +172,8 @@ std::vector<LeftoverFile> FindLeftoverFiles(const std::string& directory, const 
         if (fd.get() < 0) continue;
         struct stat status {};
         if (fstat(fd.get(), &status) != 0 || !IsOwnRegularFile(status)) continue;
+        // Where runs cannot mark their files, whether one holds it cannot be told.
+        if (!LocksStayApart(fd.get())) continue;
         struct flock probe = WholeFile(F_WRLCK);
         if (LockRetryingOnSignal(fd.get(), F_OFD_GETLK, probe) != 0) continue;
         if (probe.l_type != F_UNLCK) continue; // a run holds it

@@ -14,6 +14,12 @@
 #include <sys/types.h>
 #include <vector>
 
+// Whether a file system (by its statfs magic number) keeps the phases' flock locks apart from
+// record locks. Network file systems (NFS, SMB) carry flock locks to the server as record locks,
+// where the mark would contend with the phases' exclusive lock: there no file is marked, and
+// none is offered as a leftover.
+bool RecordLocksStayApartFromFlock(long fileSystemMagic);
+
 class LiveFileMark {
 public:
     LiveFileMark() = default;

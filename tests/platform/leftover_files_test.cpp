@@ -185,4 +185,21 @@ TEST_F(LeftoverOnReadOnlyDisk, RemovalFailsWithTheSystemsReason) {
     EXPECT_TRUE(std::ifstream(point + "/VRNabc123.tmp").good());
 }
 
+// Local file systems keep the two kinds of lock apart; network ones turn flock into record locks
+// on the server, where a run's own mark would stop its phases.
+TEST(LeftoverFiles, NetworkFileSystemsTakeNoMark) {
+    const std::pair<long, bool> cases[] = {
+        {0xEF53, true},                         // ext2/3/4
+        {0x01021994, true},                     // tmpfs
+        {0x9123683E, true},                     // btrfs
+        {0x58465342, true},                     // xfs
+        {0x6969, false},                        // nfs
+        {0x517B, false},                        // smb
+        {static_cast<long>(0xFF534D42), false}, // cifs
+        {static_cast<long>(0xFE534D42), false}, // smb2
+    };
+    for (const auto& [magic, apart] : cases)
+        EXPECT_EQ(RecordLocksStayApartFromFlock(magic), apart) << std::hex << magic;
+}
+
 } // namespace
