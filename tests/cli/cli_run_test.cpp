@@ -119,6 +119,25 @@ TEST_F(CliRunTest, RealJsonMeetsTheDocumentedSchema) {
     QFile::remove(jsonPath);
 }
 
+// Two real runs' records, one with another block size, set side by side.
+TEST_F(CliRunTest, CompareReadsRealRecordsAndMarksTheSettingThatDiffers) {
+    const QString first = dir_.filePath("first.json");
+    const QString second = dir_.filePath("second.json");
+    ASSERT_EQ(RunCli(SmallRun({"--quiet", "--json", first})).exitStatus, 0);
+    ASSERT_EQ(RunCli(QStringList{"--size-mb", "10", "--block-kb", "128", "--cache", "enabled",
+                                 "--dir", dir_.path(), "--quiet", "--json", second})
+                  .exitStatus,
+              0);
+    const CliResult result = RunCli({"compare", first, second});
+    QFile::remove(first);
+    QFile::remove(second);
+    EXPECT_EQ(result.exitStatus, 0) << result.err.toStdString();
+    for (const char* phase : {"write", "read", "random"})
+        EXPECT_TRUE(result.out.contains(phase)) << result.out.toStdString();
+    EXPECT_TRUE(QRegularExpression(R"(\*.*[Bb]lock)").match(result.out).hasMatch())
+        << result.out.toStdString();
+}
+
 TEST_F(CliRunTest, SamplesAsCsvEndEachPhaseAtItsTotals) {
     const QString jsonPath = dir_.filePath("record.json");
     const CliResult result = RunCli(SmallRun({"--csv", "-", "--json", jsonPath}));
