@@ -22,6 +22,8 @@
 #include <cstdint>
 #include <optional>
 
+class TResultsMenu;
+
 class TfmMain : public TForm {
     Q_OBJECT
 
@@ -140,6 +142,8 @@ private:
 
     // The record of the last run that completed a phase.
     std::optional<RunRecord> record_;
+    // The results' context menu, a child of the window.
+    TResultsMenu* resultsMenu_ = nullptr;
 };
 
 // The one main window.
