@@ -18,6 +18,8 @@
 namespace {
 
 constexpr double kBytesPerMB = 1048576.0;
+// Shorter intervals than this are joined to the next: the rate over a few milliseconds is noise.
+constexpr std::uint32_t kShortestIntervalMs = 50;
 
 QString PhaseTitle(TimedPhase phase) {
     switch (phase) {
@@ -35,15 +37,35 @@ QString PhaseTitle(TimedPhase phase) {
 
 std::vector<QPointF> SpeedPoints(const PhaseRecord& phase) {
     std::vector<QPointF> points;
-    PhaseSample previous;
+    const auto rate = [](const PhaseSample& from, const PhaseSample& to) {
+        return QPointF(to.elapsedMs / 1000.0, (to.bytes - from.bytes) / kBytesPerMB /
+                                                  ((to.elapsedMs - from.elapsedMs) / 1000.0));
+    };
+    // The interval each point covers starts at `from`; `before` started the previous point's.
+    PhaseSample before;
+    PhaseSample from;
+    bool pending = false;
     for (const PhaseSample& sample : phase.samples) {
-        if (sample.elapsedMs > previous.elapsedMs && sample.bytes >= previous.bytes) {
-            const double seconds = (sample.elapsedMs - previous.elapsedMs) / 1000.0;
-            points.emplace_back(sample.elapsedMs / 1000.0,
-                                (sample.bytes - previous.bytes) / kBytesPerMB / seconds);
+        if (sample.bytes < from.bytes) continue;
+        if (sample.elapsedMs >= from.elapsedMs + kShortestIntervalMs) {
+            points.push_back(rate(from, sample));
+            before = from;
+            from = sample;
+            pending = false;
+        } else {
+            pending = true;
         }
-        previous = sample;
     }
+    if (!pending) return points;
+    // The phase's totals close the last interval, often a moment after the sample before them:
+    // their few bytes over a millisecond would draw a spike, so they extend the last interval.
+    const PhaseSample& last = phase.samples.back();
+    if (!points.empty()) {
+        points.pop_back();
+        from = before;
+    }
+    if (last.elapsedMs > from.elapsedMs && last.bytes >= from.bytes)
+        points.push_back(rate(from, last));
     return points;
 }
 

@@ -56,6 +56,10 @@ TEST(SpeedPoints, RateOverEachIntervalAtItsEndSecond) {
         {{{1000, 10 * kMB}, {2000, 15 * kMB}}, {{1.0, 10.0}, {2.0, 5.0}}},
         // A sample in the same millisecond as the previous one has no rate.
         {{{500, 100 * kMB}, {500, 100 * kMB}, {1000, 150 * kMB}}, {{0.5, 200.0}, {1.0, 100.0}}},
+        // Totals 10 ms after the last sample: no spike, the last interval runs to them.
+        {{{1000, 10 * kMB}, {1490, 14 * kMB}, {1500, 16 * kMB}}, {{1.0, 10.0}, {1.5, 12.0}}},
+        // A phase shorter than the shortest interval is one point.
+        {{{20, 1 * kMB}, {40, 2 * kMB}}, {{0.04, 50.0}}},
         {{{0, 0}}, {}},
         {{}, {}},
     };
