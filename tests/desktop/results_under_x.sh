@@ -26,7 +26,8 @@ start_x_display "${work}" || fail "no display"
 mkdir -p "${work}/home/Documents" "${work}/tmp"
 HOME="${work}/home" TMPDIR="${work}/tmp" XDG_CONFIG_HOME="${work}/home/.config" \
     QT_QPA_PLATFORM=xcb "${program}" >"${work}/varnel.log" 2>&1 &
-pids+=($!)
+varnel=$!
+pids+=("${varnel}")
 
 # Waits for a visible window whose title matches; prints its id.
 window_named() {
@@ -44,15 +45,18 @@ set_clipboard() { printf '%s' "$1" | xclip -i -selection clipboard; }
 main="$(window_named '^Varnel v')" || fail "no main window: $(cat "${work}/varnel.log")"
 sleep 1
 
-# Opens the menu with the right mouse button at client point x y and chooses its entry: the
+# Opens the menu with the right mouse button at client point x y and chooses an entry: the
 # number of Down presses that reach it (a result field's own Copy is disabled with nothing
-# selected, so Select All comes first there).
+# selected, so Select All comes first there). Keys go only to an open menu: while a run keeps
+# the program busy, a key pressed before the menu shows would reach the Abort button.
+menu_open() { (($(xdotool search --onlyvisible --pid "${varnel}" 2>/dev/null | wc -l) > 1)); }
 choose_at() {
     xdotool mousemove --window "${main}" "$1" "$2" click 3
-    sleep 0.5
+    for _ in $(seq 50); do menu_open && break; sleep 0.1; done
+    menu_open || return 0
     for _ in $(seq "$3"); do xdotool key Down; done
     xdotool key Return
-    sleep 0.5
+    for _ in $(seq 50); do menu_open || break; sleep 0.1; done
 }
 
 box=(14 310)     # the result box's margin, left of the labels
@@ -61,8 +65,12 @@ list=(150 240)   # cMsg
 
 # Before any run the entries are disabled: choosing Copy results changes nothing.
 set_clipboard "untouched"
-choose_at "${box[@]}" 1
-xdotool key Escape
+xdotool mousemove --window "${main}" "${box[@]}" click 3
+for _ in $(seq 50); do menu_open && break; sleep 0.1; done
+menu_open || fail "no menu on the result box"
+xdotool key Down Return
+sleep 0.3
+menu_open && xdotool key Escape
 [[ "$(clipboard)" == "untouched" ]] || fail "Copy results worked before any run"
 
 # A 10 MB run in the scratch folder.
@@ -92,7 +100,8 @@ choose_at "${field[@]}" 2
 xdotool mousemove --window "${main}" "${list[@]}" click 1
 set_clipboard "untouched"
 xdotool key shift+F10
-sleep 0.5
+for _ in $(seq 50); do menu_open && break; sleep 0.1; done
+menu_open || fail "no menu after Shift+F10 on the list"
 xdotool key Down Return
 sleep 0.5
 [[ "$(clipboard)" == "${text}" ]] || fail "Copy results after Shift+F10 on the list gave: $(clipboard)"
