@@ -57,6 +57,11 @@ void TfmMain::ShowPhaseEnd(const PhaseRecord& record, const PhaseOutcome& outcom
     cGauge->SetVisible(false);
     field->SetText(outcome.Done() ? QString::fromStdString(record.line)
                                   : QStringLiteral("Aborted..."));
+    // A figure that is not the disk's says so where it stands; the next run's start clears it.
+    if (record.verdict && *record.verdict != Verdict::Disk) {
+        field->SetHint(QString::fromStdString(record.verdictText));
+        field->SetShowHint(true);
+    }
 }
 
 PhaseOutcome TfmMain::TestPhase(TimedPhase phase, const char* fileName, char* buffer,

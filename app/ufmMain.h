@@ -22,6 +22,8 @@
 #include <cstdint>
 #include <optional>
 
+class TResultsMenu;
+
 class TfmMain : public TForm {
     Q_OBJECT
 
@@ -146,6 +148,8 @@ private:
     // Set by an abort request (the Abort press, a close request) and held until the aborted run
     // is idle again, while Running is already false.
     bool abortRequested_ = false;
+    // The results' context menu, a child of the window.
+    TResultsMenu* resultsMenu_ = nullptr;
 };
 
 // The one main window.

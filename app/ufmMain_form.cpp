@@ -1,6 +1,7 @@
 // The main window's form description: every control with its starting properties. No event is
 // bound yet while it loads, so nothing fires.
 #include "about/resources_init.h"
+#include "app/results_menu.h"
 #include "app/ufmMain.h"
 #include "toolkit/colors.h"
 
@@ -204,4 +205,5 @@ void TfmMain::BindEvents() {
     connect(cSpinFileSize, &TCSpinButton::OnDownClick, this, &TfmMain::cSpinFileSizeDownClick);
     connect(cSpinBlockSize, &TCSpinButton::OnUpClick, this, &TfmMain::cSpinBlockSizeUpClick);
     connect(cSpinBlockSize, &TCSpinButton::OnDownClick, this, &TfmMain::cSpinBlockSizeDownClick);
+    resultsMenu_ = new TResultsMenu(*this);
 }

@@ -25,7 +25,7 @@ foreach(expected "Package: varnel-cli\n" "Version: ${version_pattern}\n" "Depend
     endif()
 endforeach()
 string(REGEX MATCH "(^|\n)Depends: [^\n]*" depends "${control}")
-foreach(gui_library libqt6gui libqt6widgets libx11 libxcb libgl1 libopengl libegl fonts-)
+foreach(gui_library libqt6gui libqt6widgets libqt6charts libqt6opengl libx11 libxcb libgl1 libopengl libegl fonts-)
     string(FIND "${depends}" "${gui_library}" at)
     if(NOT at EQUAL -1)
         message(FATAL_ERROR "cli_package: varnel-cli depends on ${gui_library}:${depends}")

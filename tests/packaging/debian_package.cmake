@@ -32,6 +32,8 @@ expect_field("${control}" Package "varnel\n")
 expect_field("${control}" Version "${version_pattern}\n")
 expect_field("${control}" Maintainer "Varnel developers <dev@varnel\\.example\\.org>\n")
 expect_field("${control}" Depends "[^\n]*libqt6widgets6")
+# The speed-over-time window is drawn with Qt Charts, found by dpkg-shlibdeps from the binary.
+expect_field("${control}" Depends "[^\n]*libqt6charts6")
 expect_field("${control}" Depends "([^\n]*, )?fonts-wine(,|\n)")
 
 run(contents ${DPKG_DEB} --contents ${packages})

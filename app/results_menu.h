@@ -1,0 +1,45 @@
+#pragma once
+// The results' context menu: the right mouse button on the result box (its labels and fields too)
+// or on the message list, and the menu key or Shift+F10 on the list, offer Copy results, Save
+// results... and Speed over time... for the last run that completed a phase. A result field keeps
+// its own Copy and Select All above them. The entries are disabled during a run and before the
+// first record.
+
+#include <QObject>
+
+class QAction;
+class QContextMenuEvent;
+class QMenu;
+class QPoint;
+class QWidget;
+class TfmMain;
+class TfmSpeedChart;
+
+class TResultsMenu : public QObject {
+    Q_OBJECT
+
+public:
+    // A child of the window, which it watches for the menu's gestures.
+    explicit TResultsMenu(TfmMain& window);
+
+    // The chart window once opened; nullptr before.
+    TfmSpeedChart* SpeedChart() const { return speedChart_; }
+
+    void CopyResultsClick();
+    void SaveResultsClick();
+    void SpeedChartClick();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Opens the menu at a global position for the widget the gesture was on.
+    void Popup(QWidget* target, const QPoint& globalPos);
+    void RunRecorded();
+
+    TfmMain& window_;
+    QAction* aCopyResults;
+    QAction* aSaveResults;
+    QAction* aSpeedChart;
+    TfmSpeedChart* speedChart_ = nullptr;
+};

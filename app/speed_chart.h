@@ -1,0 +1,53 @@
+#pragma once
+// The "Speed over time" window: MB/s against seconds for each phase of the last run, one series
+// per phase, with the phases of saved runs laid over them for comparison. Not modal: it stays
+// open and usable while the main window runs, and follows each new run.
+
+#include "engine/run_record.h"
+
+#include <QPointF>
+#include <QString>
+#include <QWidget>
+#include <vector>
+
+class QChart;
+class QChartView;
+class QPushButton;
+
+// The points of a phase's curve: at each sample's second, the MB/s (MB = 1048576 bytes) over the
+// interval since the previous point's sample (the phase's start for the first). A sample less
+// than 50 ms after that has no point of its own: its interval joins the next one, and the
+// phase's totals join the last interval.
+std::vector<QPointF> SpeedPoints(const PhaseRecord& phase);
+
+// "Sequential read (cache)": the phase as the result box names it, with a verdict other than
+// disk in brackets.
+QString PhaseSeriesName(const PhaseRecord& phase);
+
+class TfmSpeedChart : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TfmSpeedChart(QWidget* owner);
+
+    // The run the chart shows first; the saved runs laid over it stay.
+    void ShowRecord(const RunRecord& record);
+    // Lays the phases of a saved run over the others, named by its disk and date.
+    void AddSavedRecord(const RunRecord& record);
+    // Writes the chart as it is drawn now; false when the file could not be written.
+    bool SavePicture(const QString& path);
+
+    QChart* Chart() const { return chart_; }
+
+private:
+    void AddRunClick();
+    void SavePictureClick();
+    void Redraw();
+
+    QChart* chart_;
+    QChartView* view_;
+    QPushButton* cAddRun;
+    QPushButton* cSavePicture;
+    std::optional<RunRecord> current_;
+    std::vector<RunRecord> saved_;
+};

@@ -1,0 +1,164 @@
+// Save results...: the dialog it opens, the files it writes (the JSON varnel-cli compare reads,
+// the text block), and that the dialog leaves no settings of its own behind.
+#include "app/results_file.h"
+#include "engine/record_json.h"
+#include "engine/record_text.h"
+#include "main_window_fixture.h"
+
+#include <QApplication>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileDialog>
+#include <QProcess>
+#include <QStandardPaths>
+#include <ctime>
+
+namespace {
+
+// Answers the first file dialog of the given name that opens: what it offered, then the file
+// given (or cancels when it is empty).
+class FileDialogAnswer : public QObject {
+public:
+    FileDialogAnswer(QString objectName, QString answer)
+        : objectName_(std::move(objectName)), answer_(std::move(answer)) {
+        connect(&timer_, &QTimer::timeout, this, &FileDialogAnswer::Poll);
+        timer_.start(20);
+    }
+    bool seen = false;
+    QString offeredFolder;
+    QString offeredName;
+    QStringList filters;
+
+private:
+    void Poll() {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || dialog->objectName() != objectName_) return;
+        timer_.stop();
+        seen = true;
+        offeredFolder = dialog->directory().absolutePath();
+        offeredName = QFileInfo(dialog->selectedFiles().value(0)).fileName();
+        filters = dialog->nameFilters();
+        if (answer_.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->selectFile(answer_);
+        static_cast<QDialog*>(dialog)->accept(); // the file dialog checks the name first
+    }
+    QString objectName_;
+    QString answer_;
+    QTimer timer_;
+};
+
+class SaveResultsTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home_.isValid());
+        // The user's folders, empty: nothing the dialog keeps may land in the real ones.
+        qputenv("HOME", home_.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", (home_.path() + "/.config").toLocal8Bit());
+        qputenv("XDG_DATA_HOME", (home_.path() + "/.local/share").toLocal8Bit());
+        qputenv("XDG_STATE_HOME", (home_.path() + "/.local/state").toLocal8Bit());
+        ASSERT_TRUE(QDir().mkpath(home_.path() + "/Documents"));
+        MainWindowTest::SetUp();
+        SetSizes(2, 64);
+        ClickRun();
+        ASSERT_NE(W().LastRecord(), nullptr);
+    }
+
+    // Chooses Save results... and answers its dialog with the path.
+    FileDialogAnswer* Save(const QString& path) {
+        auto* answer = new FileDialogAnswer("dlgSaveResults", path);
+        answer->setParent(window_.get());
+        W().findChild<QAction*>("aSaveResults")->trigger();
+        return answer;
+    }
+
+    QStringList FilesUnderHome() const {
+        QStringList files;
+        QDirIterator it(home_.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+        return files;
+    }
+
+    static QByteArray Read(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir home_{"/var/tmp/varnel-home-XXXXXX"};
+};
+
+TEST_F(SaveResultsTest, OffersTheDiskAndDateInTheDocumentsFolder) {
+    FileDialogAnswer* answer = Save({});
+    ASSERT_TRUE(answer->seen);
+    EXPECT_EQ(answer->offeredFolder,
+              QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    EXPECT_EQ(answer->offeredName, DefaultResultsFileName(*W().LastRecord()));
+    EXPECT_TRUE(QRegularExpression("^varnel-[A-Za-z0-9._-]+-\\d{4}-\\d\\d-\\d\\d-\\d{4}\\.json$")
+                    .match(answer->offeredName)
+                    .hasMatch())
+        << answer->offeredName.toStdString();
+    EXPECT_EQ(answer->filters.size(), 2);
+    // Cancelled: nothing written, not even the dialog's own settings.
+    EXPECT_TRUE(FilesUnderHome().isEmpty()) << FilesUnderHome().join(", ").toStdString();
+}
+
+TEST_F(SaveResultsTest, JsonIsTheRecordThatVarnelCliCompareReads) {
+    const QString path = home_.path() + "/saved.json";
+    ASSERT_TRUE(Save(path)->seen);
+    const QByteArray json = Read(path);
+    ASSERT_FALSE(json.isEmpty());
+    EXPECT_EQ(json.toStdString(), RecordToJson(*W().LastRecord()).dump(2) + "\n");
+
+    QProcess cli;
+    cli.start(VARNEL_CLI_PROGRAM, {"compare", path, path});
+    ASSERT_TRUE(cli.waitForFinished(30000));
+    EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    const QString table = QString::fromLocal8Bit(cli.readAllStandardOutput());
+    EXPECT_TRUE(table.contains("saved.json")) << table.toStdString();
+    // Only the file the user chose: the dialog left nothing of its own.
+    EXPECT_EQ(FilesUnderHome(), QStringList{path});
+}
+
+TEST_F(SaveResultsTest, TextFileIsTheCopiedBlock) {
+    const QString path = home_.path() + "/saved.txt";
+    ASSERT_TRUE(Save(path)->seen);
+    EXPECT_EQ(Read(path).toStdString(), RecordText(*W().LastRecord()));
+}
+
+TEST(ResultsFile, DefaultNameHoldsTheDiskAndTheLocalStartTime) {
+    qputenv("TZ", "UTC");
+    tzset();
+    struct Case {
+        std::string device;
+        std::string disk;
+        std::string fileSystem;
+        const char* name;
+    };
+    const std::vector<Case> cases{
+        {"vda", "vda", "ext4", "varnel-vda-2026-12-17-1405.json"},
+        {"sda2", "sda", "ext4", "varnel-sda-2026-12-17-1405.json"},
+        {"", "", "tmpfs", "varnel-tmpfs-2026-12-17-1405.json"},
+        {"nbd/0", "", "", "varnel-nbd_0-2026-12-17-1405.json"},
+    };
+    for (const Case& c : cases) {
+        RunRecord record;
+        record.startedAt = "2026-12-17T14:05:09Z";
+        record.storage.device = c.device;
+        record.storage.fileSystemType = c.fileSystem;
+        if (!c.disk.empty()) record.storage.disks.push_back({});
+        if (!c.disk.empty()) record.storage.disks.back().name = c.disk;
+        EXPECT_EQ(DefaultResultsFileName(record).toStdString(), c.name);
+    }
+}
+
+TEST(ResultsFile, AFailedSaveSaysWhy) {
+    RunRecord record;
+    QString error;
+    EXPECT_FALSE(SaveResultsFile(record, "/nonexistent-folder/varnel.json", &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+} // namespace
