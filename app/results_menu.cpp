@@ -5,7 +5,7 @@
 #include "app/speed_chart.h"
 #include "app/ufmMain.h"
 #include "engine/record_text.h"
-#include "engine/run_state.h"
+#include "app/run_state.h"
 
 #include <QAction>
 #include <QClipboard>

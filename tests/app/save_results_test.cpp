@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
 #include <ctime>
@@ -42,8 +43,9 @@ private:
             dialog->reject();
             return;
         }
-        dialog->selectFile(answer_);
-        static_cast<QDialog*>(dialog)->accept(); // the file dialog checks the name first
+        // Typed as a person types it, then accepted as the dialog's own button accepts it.
+        if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) name->setText(answer_);
+        QMetaObject::invokeMethod(dialog, "accept");
     }
     QString objectName_;
     QString answer_;
