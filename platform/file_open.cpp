@@ -1,5 +1,6 @@
 // Opening, closing and deleting files.
 #include "platform/file_object.h"
+#include "platform/owned_fd.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -8,30 +9,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Owns a descriptor until it is handed to a FileObject, so every early return closes it.
-class OwnedFd {
-public:
-    explicit OwnedFd(int fd) : fd_(fd) {}
-    OwnedFd(const OwnedFd&) = delete;
-    OwnedFd& operator=(const OwnedFd&) = delete;
-    ~OwnedFd() {
-        if (fd_ >= 0) {
-            const int savedErrno = errno;
-            close(fd_);
-            errno = savedErrno;
-        }
-    }
-    int get() const { return fd_; }
-    int release() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-private:
-    int fd_;
-};
 
 HANDLE Fail(int errorCode) {
     SetLastError(static_cast<DWORD>(errorCode));

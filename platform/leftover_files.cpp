@@ -1,6 +1,8 @@
 // Finding test files that outlived their run, and the live mark that tells them from a run's own.
 #include "platform/leftover_files.h"
 
+#include "platform/owned_fd.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -36,29 +38,6 @@ bool HasTempFileName(const char* name, const std::string& prefix) {
     return std::all_of(name + prefix.size(), name + prefix.size() + kUniqueLength,
                        IsUniqueCharacter);
 }
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd_ >= 0) {
-            const int savedErrno = errno;
-            close(fd_);
-            errno = savedErrno;
-        }
-    }
-    int get() const { return fd_; }
-    int release() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-private:
-    int fd_;
-};
 
 struct flock WholeFile(short type) {
     struct flock lock {};
@@ -123,7 +102,7 @@ bool RecordLocksStayApartFromFlock(long fileSystemMagic) {
 }
 
 LiveFileMark MarkFileLive(const char* path) {
-    Fd fd(open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    OwnedFd fd(open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) {
         SetLastError(static_cast<DWORD>(errno));
         return {};
@@ -168,7 +147,7 @@ std::vector<LeftoverFile> FindLeftoverFiles(const std::string& directory, const 
         if (lstat(path.c_str(), &named) != 0 || !IsOwnRegularFile(named)) continue;
         // O_NOFOLLOW and O_NONBLOCK: should the name have changed since, a symbolic link is
         // still not followed, nor does a FIFO hang the scan.
-        const Fd fd(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        const OwnedFd fd(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         if (fd.get() < 0) continue;
         struct stat status {};
         if (fstat(fd.get(), &status) != 0 || !IsOwnRegularFile(status)) continue;
@@ -192,7 +171,7 @@ LeftoverRemoval RemoveLeftoverFile(const LeftoverFile& file) {
     };
     // Held with an exclusive record lock while it is deleted, so that a run which created the
     // file a moment ago either holds it first (and it stays) or finds it gone (and makes another).
-    Fd fd(open(file.path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    OwnedFd fd(open(file.path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) {
         if (errno == ENOENT) return LeftoverRemoval::Removed; // someone else was quicker
         return fail(errno);
