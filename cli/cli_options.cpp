@@ -61,6 +61,9 @@ ParsedOptions ParseOptions(int argc, char** argv) {
         ->check(CLI::Range(1, kMaxRuns));
     app.add_option("--json", options.jsonPath,
                    "Write a JSON report to FILE, - for standard output");
+    app.add_option("--text", options.textPath,
+                   "Write the results as the text block the window copies to FILE, - for "
+                   "standard output");
     app.add_option("--csv", options.csvPath,
                    "Write each phase's samples (ms, bytes, MB/s over the interval) as CSV to FILE, "
                    "- for standard output");

@@ -16,6 +16,7 @@ struct CliOptions {
     int runs = 1;
     std::string jsonPath; // empty: no JSON; "-": standard output
     std::string csvPath;  // empty: no samples; "-": standard output
+    std::string textPath; // empty: no text block; "-": standard output
     bool quiet = false;
     // varnel-cli compare FILE...: the run records to set side by side instead of a run.
     bool compare = false;

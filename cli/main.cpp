@@ -93,7 +93,8 @@ int main(int argc, char** argv) {
     TerminalProgress progress(!options.quiet && StandardErrorIsTerminal());
     // Standard output carries either the lines or the JSON or the samples, so that a program can
     // read it.
-    const bool printLines = !options.quiet && options.jsonPath != "-" && options.csvPath != "-";
+    const bool printLines = !options.quiet && options.jsonPath != "-" && options.csvPath != "-" &&
+                            options.textPath != "-";
     TerminalFace face(progress, printLines);
 
     RunRecord record = StartRecord(options.settings, options.runs);
@@ -110,8 +111,13 @@ int main(int argc, char** argv) {
             std::printf("%s %.1fMB per second\n", PhaseLabel(phase),
                         *MedianMBPerSecond(record, phase));
     }
-    if (!options.jsonPath.empty() && !WriteText(options.jsonPath, RecordToJson(record).dump(2) + "\n")) {
+    if (!options.jsonPath.empty() &&
+        !WriteText(options.jsonPath, RecordToJson(record).dump(2) + "\n")) {
         std::fprintf(stderr, "varnel-cli: cannot write %s\n", options.jsonPath.c_str());
+        failed = true;
+    }
+    if (!options.textPath.empty() && !WriteText(options.textPath, RecordText(record))) {
+        std::fprintf(stderr, "varnel-cli: cannot write %s\n", options.textPath.c_str());
         failed = true;
     }
     if (!options.csvPath.empty() && !WriteText(options.csvPath, SamplesCsv(record))) {

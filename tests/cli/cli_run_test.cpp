@@ -1,6 +1,8 @@
 // varnel-cli as a user and a script meet it: its lines, its JSON, its exit statuses, and a test
 // file that is never left behind.
 #include "cli_process.h"
+#include "engine/record_json.h"
+#include "engine/record_text.h"
 #include "engine/result_lines.h"
 
 #include <QFile>
@@ -136,6 +138,21 @@ TEST_F(CliRunTest, CompareReadsRealRecordsAndMarksTheSettingThatDiffers) {
         EXPECT_TRUE(result.out.contains(phase)) << result.out.toStdString();
     EXPECT_TRUE(QRegularExpression(R"(\*.*[Bb]lock)").match(result.out).hasMatch())
         << result.out.toStdString();
+}
+
+// The text block is the record's, as the window copies it: the same formatter for both faces.
+TEST_F(CliRunTest, TextBlockIsTheRecordsAsTheWindowCopiesIt) {
+    const QString jsonPath = dir_.filePath("record.json");
+    const CliResult result = RunCli(SmallRun({"--text", "-", "--json", jsonPath}));
+    ASSERT_EQ(result.exitStatus, 0) << result.err.toStdString();
+    QFile file(jsonPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    std::string error;
+    const std::optional<RunRecord> record =
+        RecordFromJson(nlohmann::json::parse(file.readAll().toStdString()), &error);
+    file.remove();
+    ASSERT_TRUE(record.has_value()) << error;
+    EXPECT_EQ(result.out.toStdString(), RecordText(*record));
 }
 
 TEST_F(CliRunTest, SamplesAsCsvEndEachPhaseAtItsTotals) {
@@ -275,7 +292,7 @@ TEST(CliInfo, VersionAndHelpExitZero) {
     EXPECT_EQ(help.exitStatus, 0);
     for (const char* option :
          {"--size-mb", "--block-kb", "--dir", "--cache", "--flush", "--optimize", "--random",
-          "--runs", "--json", "--csv", "--quiet", "compare"})
+          "--runs", "--json", "--csv", "--text", "--quiet", "compare"})
         EXPECT_TRUE(help.out.contains(option)) << option;
 }
 
