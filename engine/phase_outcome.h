@@ -2,6 +2,8 @@
 // What a timed phase ended with: its time, an abort with the figures so far, or a failed open or
 // transfer with the system's reason.
 
+#include "engine/depth_settings.h"
+#include "engine/latency_summary.h"
 #include "platform/win_types.h"
 
 #include <cstdint>
@@ -36,6 +38,19 @@ struct PhaseOutcome {
     // Done, Aborted: the bytes done about every 100 ms, taken where the loop reads the tick for
     // its events; the last is the phase's end, with its time and bytes.
     std::vector<PhaseSample> samples;
+    // The engine that carried the phase's operations.
+    IoEngine engine = IoEngine::Classic;
+    // Threads: why io_uring could not be set up (the system's reason).
+    DWORD uringError = 0;
+    // Done, Aborted: the latency of the operations that completed; none before the first.
+    std::optional<LatencySummary> latency;
+    // Done, Aborted at depth: operations completed and bytes moved (a count or a duration
+    // decides them there; the classic loop's follow from the plan).
+    std::uint64_t operations = 0;
+    std::uint64_t bytes = 0;
+    // The average number of operations the device had queued over the same stretch as
+    // deviceBytes (its time-in-queue over the wall time, as iostat's aqu-sz); none without one.
+    std::optional<double> deviceQueueDepth;
 
     bool Done() const { return end == PhaseEnd::Done; }
 };
