@@ -1,0 +1,63 @@
+#include "platform/positional_io.h"
+
+#include "platform/file_object.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace {
+
+BOOL Fail(int errorCode) {
+    SetLastError(static_cast<DWORD>(errorCode));
+    return FALSE;
+}
+
+} // namespace
+
+BOOL WriteFileAt(HANDLE file, const void* buffer, DWORD bytesToWrite, std::uint64_t offsetBytes,
+                 DWORD* bytesWritten) {
+    if (bytesWritten != nullptr) *bytesWritten = 0;
+    if (!IsUsableHandle(file)) return FALSE;
+    if (!file->info.writable) return Fail(EBADF);
+    const auto* bytes = static_cast<const unsigned char*>(buffer);
+    DWORD doneBytes = 0;
+    while (doneBytes < bytesToWrite) {
+        const ssize_t moved = pwrite(file->fd, bytes + doneBytes, bytesToWrite - doneBytes,
+                                     static_cast<off_t>(offsetBytes + doneBytes));
+        if (moved < 0 && errno == EINTR) continue;
+        if (moved < 0) return Fail(errno);
+        if (moved == 0) return Fail(ENOSPC);
+        doneBytes += static_cast<DWORD>(moved);
+        if (bytesWritten != nullptr) *bytesWritten = doneBytes;
+    }
+    return TRUE;
+}
+
+BOOL ReadFileAt(HANDLE file, void* buffer, DWORD bytesToRead, std::uint64_t offsetBytes,
+                DWORD* bytesRead) {
+    if (bytesRead != nullptr) *bytesRead = 0;
+    if (!IsUsableHandle(file)) return FALSE;
+    if (!file->info.readable) return Fail(EBADF);
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    DWORD doneBytes = 0;
+    while (doneBytes < bytesToRead) {
+        const ssize_t moved = pread(file->fd, bytes + doneBytes, bytesToRead - doneBytes,
+                                    static_cast<off_t>(offsetBytes + doneBytes));
+        if (moved < 0 && errno == EINTR) continue;
+        if (moved < 0) return Fail(errno);
+        if (moved == 0) break; // end of file
+        doneBytes += static_cast<DWORD>(moved);
+        if (bytesRead != nullptr) *bytesRead = doneBytes;
+    }
+    return TRUE;
+}
+
+BOOL SetFileLength(HANDLE file, std::uint64_t lengthBytes) {
+    if (!IsUsableHandle(file)) return FALSE;
+    if (ftruncate(file->fd, static_cast<off_t>(lengthBytes)) != 0) return Fail(errno);
+    return TRUE;
+}
+
+int DescriptorOf(HANDLE file) {
+    return IsUsableHandle(file) ? file->fd : -1;
+}
