@@ -25,8 +25,12 @@ public:
     // The bytes read and written since Start; none when there is no device or its counters
     // could not be read at either end.
     std::optional<std::uint64_t> BytesSinceStart() const;
+    // The average number of operations the device had queued or in flight since Start (its
+    // time-in-queue over the wall time); none without a device or its counter.
+    std::optional<double> QueueDepthSinceStart() const;
 
 private:
     DirectoryStorage storage_;
     std::optional<DeviceCounters> start_;
+    std::uint64_t startNs_ = 0;
 };

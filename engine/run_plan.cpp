@@ -37,5 +37,6 @@ RunPlan PlanPhases(std::int32_t testSizeKB, std::int32_t blockSizeKB, const RunS
     plan.randomFlags = CacheFlags(cache, FILE_FLAG_RANDOM_ACCESS);
     plan.flush = options.flush;
     plan.randomReadWrite = options.randomReadWrite;
+    plan.depth = options.depth;
     return plan;
 }

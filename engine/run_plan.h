@@ -3,6 +3,7 @@
 // opens the file. The window, varnel-cli and the bench all take their figures from here.
 
 #include "engine/cache_flags.h"
+#include "engine/depth_settings.h"
 #include "engine/phase_outcome.h"
 
 #include <cstdint>
@@ -25,6 +26,8 @@ struct RunSettings {
     bool flush = false;    // flush the written file before the write phase's time ends
     bool optimise = false; // Enabled only: tell the system the access pattern
     bool randomReadWrite = true;
+    // varnel-cli's --depth and --threads; the window's run is always the classic one.
+    DepthSettings depth;
 };
 
 enum class PlanRefusal { None, BlockTooSmall, TestTooLarge, BlockTooLarge };
@@ -44,6 +47,7 @@ struct RunPlan {
     DWORD randomFlags = 0;
     bool flush = false;
     bool randomReadWrite = true;
+    DepthSettings depth; // classic: the one timed loop; otherwise the engine at depth
 
     // Bytes the write phase leaves in the test file.
     std::uint64_t FileBytes() const { return PhaseBytes(TimedPhase::Write); }

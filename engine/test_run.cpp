@@ -1,8 +1,11 @@
 #include "engine/test_run.h"
 
+#include "engine/depth_phase.h"
 #include "engine/generator.h"
 #include "engine/phase_record.h"
 #include "engine/verdict.h"
+
+#include <algorithm>
 
 bool TestRun::PrepareBuffer() {
     buffer_ = AllocateAligned(static_cast<std::size_t>(plan_.blockSizeBytes) + 1);
@@ -38,7 +41,10 @@ PhaseRecord TestRun::RunPhase(TimedPhase phase, RunObserver& observer, PhaseOutc
         TimePhase(phase, FileName(), buffer_.get(), plan_, readWrite, observer, stop_, clock_);
     if (phase == TimedPhase::Write)
         outcome = WithCreationReason(outcome, FileName(), CreationError());
-    if (meter_) outcome.deviceBytes = meter_->BytesSinceStart();
+    if (meter_) {
+        outcome.deviceBytes = meter_->BytesSinceStart();
+        outcome.deviceQueueDepth = meter_->QueueDepthSinceStart();
+    }
     PhaseRecord record = RecordPhase(phase, outcome, plan_);
     JudgePhase(storage_, record);
     observer.PhaseFinished(record, outcome);
@@ -53,6 +59,8 @@ void TestRun::End() {
 PhaseOutcome TimePhase(TimedPhase phase, const char* fileName, char* buffer, const RunPlan& plan,
                        bool readWrite, ProgressSink& sink, const StopRequest& stop,
                        PhaseClock clock) {
+    if (!plan.depth.Classic())
+        return TimePhaseAtDepth(phase, fileName, buffer, plan, readWrite, sink, stop, clock);
     PhaseRunner runner(sink, stop, clock);
     switch (phase) {
     case TimedPhase::Write:
@@ -71,4 +79,36 @@ PhaseOutcome WithCreationReason(PhaseOutcome outcome, const char* fileName, DWOR
         outcome.directIoRefused = false;
     }
     return outcome;
+}
+
+namespace {
+
+// The window's and the terminal's progress, told from the engine at depth's reports.
+class ProgressAtDepth : public DepthSink {
+public:
+    ProgressAtDepth(ProgressSink& sink, std::int32_t stepCount)
+        : sink_(sink), stepCount_(stepCount) {}
+    void Progress(const DepthProgress& progress) override {
+        const auto done = static_cast<std::int32_t>(
+            std::min<std::uint64_t>(progress.operations, static_cast<std::uint64_t>(stepCount_)));
+        sink_.Step({progress.phase, done, stepCount_, progress.elapsedMs,
+                    static_cast<std::int32_t>(progress.bytes / 1024)});
+    }
+
+private:
+    ProgressSink& sink_;
+    std::int32_t stepCount_;
+};
+
+} // namespace
+
+PhaseOutcome TimePhaseAtDepth(TimedPhase phase, const char* fileName, char* buffer,
+                              const RunPlan& plan, bool readWrite, ProgressSink& sink,
+                              const StopRequest& stop, PhaseClock clock) {
+    const std::int32_t stepCount = plan.PhaseSteps(phase);
+    sink.PhaseStarting(phase, stepCount);
+    ProgressAtDepth progress(sink, stepCount);
+    const DepthJob job =
+        RunPhaseJob(phase, plan, plan.depth, readWrite, buffer, clock.calendarSeconds());
+    return RunAtDepth(fileName, job, progress, stop);
 }

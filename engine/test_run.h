@@ -63,5 +63,10 @@ PhaseOutcome TimePhase(TimedPhase phase, const char* fileName, char* buffer, con
                        bool readWrite, ProgressSink& sink, const StopRequest& stop,
                        PhaseClock clock = SystemClock());
 
+// The same phase by the engine at depth, for a plan that is not the classic one.
+PhaseOutcome TimePhaseAtDepth(TimedPhase phase, const char* fileName, char* buffer,
+                              const RunPlan& plan, bool readWrite, ProgressSink& sink,
+                              const StopRequest& stop, PhaseClock clock = SystemClock());
+
 // A test file the system could not create has no name: its creation's reason is the open's.
 PhaseOutcome WithCreationReason(PhaseOutcome outcome, const char* fileName, DWORD creationError);

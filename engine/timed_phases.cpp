@@ -1,12 +1,15 @@
 #include "engine/timed_phases.h"
 
 #include "engine/generator.h"
+#include "engine/latency_histogram.h"
 #include "platform/aligned_buffer.h"
 #include "platform/file_api.h"
+#include "platform/monotonic_clock.h"
 #include "platform/system_api.h"
 
 #include <algorithm>
 #include <ctime>
+#include <memory>
 
 namespace {
 
@@ -27,6 +30,13 @@ bool SeekBlock(HANDLE file, std::int32_t blockSizeBytes, std::uint32_t blockInde
         SetFilePointer(file, static_cast<LONG>(offsetBytes & 0xFFFFFFFF), &high, FILE_BEGIN);
     // The low part of a valid position can look like the failure value; the error tells.
     return !(low == INVALID_SET_FILE_POINTER && GetLastError() != 0);
+}
+
+void AddLatency(PhaseOutcome& outcome, const LatencyHistogram& latency, std::uint64_t operations,
+                DWORD blockBytes) {
+    outcome.operations = operations;
+    outcome.bytes = operations * blockBytes;
+    if (latency.Count() > 0) outcome.latency = latency.Summary();
 }
 
 PhaseOutcome Failed(PhaseEnd end, DWORD error, bool writing) {
@@ -93,7 +103,9 @@ PhaseOutcome PhaseRunner::Random(const char* fileName, char* buffer, const RunPl
 // at the gauge's points, and for the events' 100 ms after every block while blocks take a
 // millisecond or more; faster blocks, which would spend a good part of their time reading it,
 // read it only every few blocks (the stride doubles while a stride ends within one millisecond,
-// up to kMaxEventsStride, and is back to one as soon as one does not).
+// up to kMaxEventsStride, and is back to one as soon as one does not). Each call's latency is
+// one read of the monotonic clock after it: the end of one call is the start of the next,
+// unless the loop reported in between.
 PhaseOutcome PhaseRunner::Transfer(const Job& job) {
     constexpr std::int32_t kMaxEventsStride = 8;
     const std::int32_t stepInterval = std::max<std::int32_t>(job.stepCount / 100, 1);
@@ -123,6 +135,9 @@ PhaseOutcome PhaseRunner::Transfer(const Job& job) {
     std::int32_t eventsStride = 1;
     std::int32_t blocksToEventsCheck = 1;
     std::int32_t blocksToGaugePoint = 0;
+    // Allocated once per phase, never per block.
+    const auto latency = std::make_unique<LatencyHistogram>();
+    std::uint64_t callStartNs = MonotonicNs();
     for (std::int32_t i = 0; i < job.stepCount; ++i) {
         const bool writing = job.writes && (!job.alternate || i % 2 == 0);
         if (job.random && !SeekBlock(file.get(), job.blockSizeBytes, DrawRandom() % randomBlocks))
@@ -134,6 +149,9 @@ PhaseOutcome PhaseRunner::Transfer(const Job& job) {
         // A short transfer (a full disk, a file cut short) measured nothing.
         if (!moved || movedBytes != blockBytes)
             return Failed(PhaseEnd::TransferFailed, moved ? 0 : GetLastError(), writing);
+        const std::uint64_t callEndNs = MonotonicNs();
+        latency->Add(callEndNs - callStartNs);
+        callStartNs = callEndNs;
 
         const bool eventsCheck = --blocksToEventsCheck == 0;
         const bool gaugePoint = blocksToGaugePoint-- == 0;
@@ -157,9 +175,11 @@ PhaseOutcome PhaseRunner::Transfer(const Job& job) {
                 sink_.Step(progress);
                 lastEventsTick = nowTick;
                 blocksToGaugePoint = stepInterval - 1;
+                callStartNs = MonotonicNs();
             } else if (nowTick - lastEventsTick >= kPumpIntervalMs) {
                 sink_.Pump(progress);
                 lastEventsTick = nowTick;
+                callStartNs = MonotonicNs();
             }
         }
         if (stop_.Requested()) {
@@ -171,6 +191,7 @@ PhaseOutcome PhaseRunner::Transfer(const Job& job) {
             samples.push_back(
                 {outcome.elapsedMs, static_cast<std::uint64_t>(outcome.measuredKB) * 1024});
             outcome.samples = std::move(samples);
+            AddLatency(outcome, *latency, static_cast<std::uint64_t>(i) + 1, blockBytes);
             return outcome;
         }
     }
@@ -187,5 +208,6 @@ PhaseOutcome PhaseRunner::Transfer(const Job& job) {
     samples.push_back({outcome.elapsedMs, static_cast<std::uint64_t>(job.stepCount) *
                                               static_cast<std::uint64_t>(blockBytes)});
     outcome.samples = std::move(samples);
+    AddLatency(outcome, *latency, static_cast<std::uint64_t>(job.stepCount), blockBytes);
     return outcome;
 }

@@ -150,10 +150,16 @@ std::optional<DeviceCounters> ParseDeviceCounters(const std::string& statText) {
     // Fields: reads, reads merged, sectors read, ms reading, writes, writes merged, sectors
     // written, ...
     std::istringstream fields(statText);
-    DWORDLONG values[7] = {};
-    for (DWORDLONG& value : values)
-        if (!(fields >> value)) return std::nullopt;
-    return DeviceCounters{values[2] * kSectorBytes, values[6] * kSectorBytes};
+    // written, ms writing, in flight, ms busy, ms queued (weighted)...
+    DWORDLONG values[11] = {};
+    for (int i = 0; i < 7; ++i)
+        if (!(fields >> values[i])) return std::nullopt;
+    DeviceCounters counters{values[2] * kSectorBytes, values[6] * kSectorBytes, std::nullopt};
+    bool complete = true;
+    for (int i = 7; i < 11 && complete; ++i)
+        complete = static_cast<bool>(fields >> values[i]);
+    if (complete) counters.timeInQueueMs = values[10];
+    return counters;
 }
 
 std::optional<DeviceCounters> ReadDeviceCounters(const BlockDevice& device) {

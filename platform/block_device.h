@@ -57,6 +57,10 @@ BOOL FindDirectoryStorage(const char* directoryName, DirectoryStorage* storage);
 struct DeviceCounters {
     DWORDLONG readBytes = 0;
     DWORDLONG writtenBytes = 0;
+    // The milliseconds its operations spent queued or in flight, summed over them (the
+    // eleventh field): its change over a stretch's wall time is the average queue depth, as
+    // iostat's aqu-sz. None where the file stops short of it.
+    std::optional<DWORDLONG> timeInQueueMs;
 };
 std::optional<DeviceCounters> ReadDeviceCounters(const BlockDevice& device);
 

@@ -33,6 +33,7 @@ TEST_P(PlatformDeviceCountersParse, SectorsBecomeBytes) {
     if (!counters) return;
     EXPECT_EQ(counters->readBytes, GetParam().expected->readBytes);
     EXPECT_EQ(counters->writtenBytes, GetParam().expected->writtenBytes);
+    EXPECT_EQ(counters->timeInQueueMs, GetParam().expected->timeInQueueMs);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -40,10 +41,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         CountersCase{"Kernel6",
                      "  1520  30  91234  800  4410  12  5000000  9000  0  3000  9800  0 0 0 0",
-                     DeviceCounters{91234ull * 512, 5000000ull * 512}},
+                     DeviceCounters{91234ull * 512, 5000000ull * 512, 9800}},
+        // A file that stops before the time-in-queue field still gives the bytes.
+        CountersCase{"SevenFields", "1520 30 91234 800 4410 12 5000000",
+                     DeviceCounters{91234ull * 512, 5000000ull * 512, std::nullopt}},
         // Past 2^32 sectors (2 TiB moved) the figures must not wrap.
         CountersCase{"PastFourGigaSectors", "1 0 8589934592 0 1 0 4294967297 0 0 0 0",
-                     DeviceCounters{8589934592ull * 512, 4294967297ull * 512}},
+                     DeviceCounters{8589934592ull * 512, 4294967297ull * 512, 0}},
         CountersCase{"TooFewFields", "1 2 3 4 5 6", std::nullopt},
         CountersCase{"NotNumbers", "reads writes", std::nullopt},
         CountersCase{"Empty", "", std::nullopt}),
