@@ -24,6 +24,9 @@ PhaseRecord RecordPhase(TimedPhase phase, const PhaseOutcome& outcome, const Run
     record.end = outcome.end;
     record.deviceBytes = outcome.deviceBytes;
     record.samples = outcome.samples;
+    record.latency = outcome.latency;
+    record.deviceQueueDepth = outcome.deviceQueueDepth;
+    record.engine = outcome.engine;
     switch (outcome.end) {
     case PhaseEnd::Done:
         SetFigures(record, plan.PhaseBytes(phase), outcome.elapsedMs, plan.PhaseSteps(phase));

@@ -24,7 +24,9 @@ RunRecord StartRecord(const RunSettings& settings, int runs) {
                        settings.flush,
                        settings.optimise,
                        settings.randomReadWrite,
-                       runs};
+                       runs,
+                       settings.depth,
+                       settings.depth.Classic() ? IoEngine::Classic : IoEngine::IoUring};
     return record;
 }
 

@@ -31,7 +31,26 @@ Json SettingsJson(const RecordSettings& settings) {
             {"flush", settings.flush},
             {"optimize", settings.optimise},
             {"random", RandomModeKey(settings.randomReadWrite)},
-            {"runs", settings.runs}};
+            {"runs", settings.runs},
+            {"depth", settings.depth.depth},
+            {"threads", settings.depth.threads},
+            {"engine", IoEngineName(settings.engine)}};
+}
+
+// Microseconds to the hundredth: below the histogram's error at any latency it reports.
+constexpr int kLatencyDecimals = 2;
+constexpr int kQueueDepthDecimals = 2;
+
+Json LatencyJson(const std::optional<LatencySummary>& latency) {
+    if (!latency) return Json();
+    return {{"count", latency->count},
+            {"meanUs", RoundedDecimal(latency->meanUs, kLatencyDecimals)},
+            {"p50Us", RoundedDecimal(latency->p50Us, kLatencyDecimals)},
+            {"p90Us", RoundedDecimal(latency->p90Us, kLatencyDecimals)},
+            {"p99Us", RoundedDecimal(latency->p99Us, kLatencyDecimals)},
+            {"p999Us", RoundedDecimal(latency->p999Us, kLatencyDecimals)},
+            {"p9999Us", RoundedDecimal(latency->p9999Us, kLatencyDecimals)},
+            {"maxUs", RoundedDecimal(latency->maxUs, kLatencyDecimals)}};
 }
 
 Json DiskJson(const DiskIdentity& disk) {
@@ -77,7 +96,9 @@ Json PhaseJson(const PhaseRecord& phase) {
             {"verdictText", phase.verdictText},
             {"line", phase.line},
             {"error", phase.error},
-            {"samples", samples}};
+            {"samples", samples},
+            {"latency", LatencyJson(phase.latency)},
+            {"deviceQueueDepth", Decimal(phase.deviceQueueDepth, kQueueDepthDecimals)}};
 }
 
 // A reader that stops at the first fault, naming where it is: "runs[0].phases[2].bytes".
@@ -158,8 +179,13 @@ private:
     std::string where_;
 };
 
-RecordSettings ReadSettings(const Reader& settings) {
+RecordSettings ReadSettings(const Reader& settings, int schema) {
     RecordSettings read;
+    if (schema >= 2) {
+        read.depth.depth = settings.Member("depth").Whole<std::int32_t>();
+        read.depth.threads = settings.Member("threads").Whole<std::int32_t>();
+        read.engine = settings.Member("engine").Named(IoEngineFromName);
+    }
     read.sizeMB = settings.Member("sizeMB").Whole<std::int32_t>();
     read.blockKB = settings.Member("blockKB").Whole<std::int32_t>();
     read.cacheMode = settings.Member("cache").Named(CacheModeFromKey);
@@ -208,7 +234,25 @@ StorageIdentity ReadStorage(const Reader& folder, const Reader& storage) {
     return read;
 }
 
-PhaseRecord ReadPhase(const Reader& phase) {
+LatencySummary ReadLatency(const Reader& latency) {
+    LatencySummary read;
+    read.count = latency.Member("count").Whole<std::uint64_t>();
+    const auto figure = [&latency](const char* key) {
+        const std::optional<double> value = latency.Member(key).NumberOrNull();
+        if (!value) latency.Member(key).Fail("is not a number");
+        return *value;
+    };
+    read.meanUs = figure("meanUs");
+    read.p50Us = figure("p50Us");
+    read.p90Us = figure("p90Us");
+    read.p99Us = figure("p99Us");
+    read.p999Us = figure("p999Us");
+    read.p9999Us = figure("p9999Us");
+    read.maxUs = figure("maxUs");
+    return read;
+}
+
+PhaseRecord ReadPhase(const Reader& phase, int schema) {
     PhaseRecord read;
     read.phase = phase.Member("phase").Named(PhaseFromKey);
     const std::string outcome = phase.Member("outcome").Text();
@@ -235,25 +279,32 @@ PhaseRecord ReadPhase(const Reader& phase) {
         read.samples.push_back({sample.Member("elapsedMs").Whole<std::uint32_t>(),
                                 sample.Member("bytes").Whole<std::uint64_t>()});
     }
+    if (schema >= 2) {
+        const Reader latency = phase.Member("latency");
+        if (!latency.IsNull()) read.latency = ReadLatency(latency);
+        read.deviceQueueDepth = phase.Member("deviceQueueDepth").NumberOrNull();
+    }
     return read;
 }
 
-RunRecord ReadRecord(const Reader& document) {
+RunRecord ReadRecord(const Reader& document, int schema) {
     RunRecord record;
+    record.schema = schema;
+    if (schema >= 2) record.kind = document.Member("kind").Named(RecordKindFromKey);
     record.version = document.Member("version").Text();
     record.startedAt = document.Member("startedAt").Text();
     record.endedAt = document.Member("endedAt").Text();
     record.hostName = document.Member("hostName").Text();
     record.osName = document.Member("osName").Text();
     record.kernelRelease = document.Member("kernelRelease").Text();
-    record.settings = ReadSettings(document.Member("settings"));
+    record.settings = ReadSettings(document.Member("settings"), schema);
     record.storage = ReadStorage(document.Member("folder"), document.Member("storage"));
     const Reader runs = document.Member("runs");
     for (std::size_t i = 0; i < runs.Count(); ++i) {
         const Reader phases = runs.Element(i).Member("phases");
         MeasuredRun run;
         for (std::size_t j = 0; j < phases.Count(); ++j)
-            run.phases.push_back(ReadPhase(phases.Element(j)));
+            run.phases.push_back(ReadPhase(phases.Element(j), schema));
         record.runs.push_back(std::move(run));
     }
     return record;
@@ -274,6 +325,7 @@ nlohmann::ordered_json RecordToJson(const RunRecord& record) {
         median[PhaseName(phase)] = Decimal(MedianMBPerSecond(record, phase), kMedianDecimals);
     const StorageIdentity& storage = record.storage;
     return {{"schema", RunRecord::kSchema},
+            {"kind", RecordKindKey(record.kind)},
             {"version", record.version},
             {"startedAt", record.startedAt},
             {"endedAt", record.endedAt},
@@ -297,10 +349,14 @@ std::optional<RunRecord> RecordFromJson(const nlohmann::json& document, std::str
         const auto schema = document.find("schema");
         if (schema == document.end())
             throw Malformed("the document has no \"schema\" number: it is not a run record");
-        if (!schema->is_number_integer() || schema->get<std::int64_t>() != RunRecord::kSchema)
+        if (!schema->is_number_integer() ||
+            schema->get<std::int64_t>() < RunRecord::kOldestSchema ||
+            schema->get<std::int64_t>() > RunRecord::kSchema)
             throw Malformed("the document is of schema " + schema->dump() +
-                            "; this program reads schema " + std::to_string(RunRecord::kSchema));
-        return ReadRecord(Reader(document, ""));
+                            "; this program reads schemas " +
+                            std::to_string(RunRecord::kOldestSchema) + " to " +
+                            std::to_string(RunRecord::kSchema));
+        return ReadRecord(Reader(document, ""), static_cast<int>(schema->get<std::int64_t>()));
     } catch (const Malformed& fault) {
         if (error) *error = fault.what();
     } catch (const nlohmann::json::exception& fault) {

@@ -100,3 +100,21 @@ std::optional<Verdict> VerdictFromName(const std::string& name) {
 std::optional<Transport> TransportFromKey(const std::string& key) {
     return Named(kTransports, &TransportName, key);
 }
+
+const char* RecordKindKey(RecordKind kind) {
+    switch (kind) {
+    case RecordKind::Run:
+        return "run";
+    case RecordKind::Profile:
+        return "profile";
+    case RecordKind::Sustained:
+        return "sustained";
+    }
+    return "run";
+}
+
+std::optional<RecordKind> RecordKindFromKey(const std::string& key) {
+    for (RecordKind kind : {RecordKind::Run, RecordKind::Profile, RecordKind::Sustained})
+        if (key == RecordKindKey(kind)) return kind;
+    return std::nullopt;
+}

@@ -25,4 +25,7 @@ std::optional<PhaseEnd> PhaseEndFromKeys(const std::string& outcome, const std::
 
 std::optional<Verdict> VerdictFromName(const std::string& name); // VerdictName's words back
 
+const char* RecordKindKey(RecordKind kind); // "run", "profile", "sustained"
+std::optional<RecordKind> RecordKindFromKey(const std::string& key);
+
 std::optional<Transport> TransportFromKey(const std::string& key); // TransportName's words back

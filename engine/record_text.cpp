@@ -62,12 +62,31 @@ std::string LocalTime(const std::string& isoTime) {
 void AppendRun(std::string& text, const MeasuredRun& run) {
     for (const PhaseRecord& phase : run.phases) {
         text += PhaseResultLine(phase) + "\n";
+        if (phase.end == PhaseEnd::Done && phase.latency)
+            text += "  " + LatencyLine(*phase.latency) + "\n";
         const std::string verdict = VerdictLine(phase);
         if (!verdict.empty()) text += "  " + verdict + "\n";
     }
 }
 
 } // namespace
+
+std::string DurationText(double microseconds) {
+    const auto threeFigures = [](double value, const char* unit) {
+        const int decimals = value < 10 ? 2 : value < 100 ? 1 : 0;
+        return FixedDecimal(value, decimals) + " " + unit;
+    };
+    if (microseconds < 10) return FixedDecimal(microseconds, 1) + " µs";
+    // 999.6 µs would print as "1000 µs": from there on it is a millisecond.
+    if (microseconds < 999.5) return FixedDecimal(microseconds, 0) + " µs";
+    if (microseconds < 999'500) return threeFigures(microseconds / 1000, "ms");
+    return threeFigures(microseconds / 1'000'000, "s");
+}
+
+std::string LatencyLine(const LatencySummary& latency) {
+    return "latency: p50 " + DurationText(latency.p50Us) + " · p99 " + DurationText(latency.p99Us) +
+           " · p99.9 " + DurationText(latency.p999Us) + " · max " + DurationText(latency.maxUs);
+}
 
 std::string SizeText(std::uint64_t bytes) {
     static constexpr std::array<const char*, 6> kUnits{"B", "KiB", "MiB", "GiB", "TiB", "PiB"};

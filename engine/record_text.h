@@ -2,6 +2,7 @@
 // A run record as people read it: the line that names the folder, file system and disk, the line
 // of a verdict other than disk, and the "Copy results" text block for a forum post.
 
+#include "engine/latency_summary.h"
 #include "engine/run_record.h"
 
 #include <string>
@@ -36,3 +37,8 @@ std::string PhaseResultLine(const PhaseRecord& phase);
 // line, the settings, each phase's result line with its verdict where it is not disk, and the OS
 // and kernel, between ruled lines.
 std::string RecordText(const RunRecord& record);
+
+// A latency in three figures with its unit: "4.2 µs", "61 µs", "1.25 ms", "12.5 ms", "2.50 s".
+std::string DurationText(double microseconds);
+// "latency: p50 61 µs · p99 180 µs · p99.9 410 µs · max 1.25 ms"
+std::string LatencyLine(const LatencySummary& latency);

@@ -38,6 +38,11 @@ struct PhaseRecord {
     std::string line;                 // as the window's result field shows it
     std::string error;                // the system's reason after a failure
     std::vector<PhaseSample> samples; // the last one is the phase's totals
+    // Each operation's latency (schema 2); none in records of schema 1 and before any completed.
+    std::optional<LatencySummary> latency;
+    // The average number of operations the device had queued (schema 2); none without one.
+    std::optional<double> deviceQueueDepth;
+    IoEngine engine = IoEngine::Classic; // what carried the phase (the record keeps it once)
 };
 
 // The settings that shape the measurement, as given.
@@ -49,6 +54,8 @@ struct RecordSettings {
     bool optimise = false;
     bool randomReadWrite = true;
     int runs = 1;
+    DepthSettings depth;                 // schema 1: one operation on one thread
+    IoEngine engine = IoEngine::Classic; // the engine that ran the phases
 };
 
 // One pass of the three phases; varnel-cli's --runs makes several.
@@ -57,8 +64,16 @@ struct MeasuredRun {
     bool Complete() const { return phases.size() == 3 && phases.back().end == PhaseEnd::Done; }
 };
 
+// What a record holds: a run's three phases, a profile's figures, a sustained write.
+enum class RecordKind { Run, Profile, Sustained };
+
 struct RunRecord {
-    static constexpr int kSchema = 1;
+    static constexpr int kSchema = 2;
+    // The schemas this program still reads.
+    static constexpr int kOldestSchema = 1;
+
+    int schema = kSchema; // as read; a record made now is of kSchema
+    RecordKind kind = RecordKind::Run;
 
     std::string version;   // the program's
     std::string startedAt; // UTC, ISO 8601: 2026-12-17T14:05:09Z

@@ -4,6 +4,7 @@
 #include "engine/record_median.h"
 #include "sample_records.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 #include <regex>
 
@@ -34,6 +35,18 @@ void ExpectSamePhase(const PhaseRecord& read, const PhaseRecord& written) {
     EXPECT_EQ(read.verdictText, written.verdictText);
     EXPECT_EQ(read.line, written.line);
     EXPECT_EQ(read.error, written.error);
+    ASSERT_EQ(read.latency.has_value(), written.latency.has_value());
+    if (read.latency) {
+        EXPECT_EQ(read.latency->count, written.latency->count);
+        EXPECT_DOUBLE_EQ(read.latency->meanUs, written.latency->meanUs);
+        EXPECT_DOUBLE_EQ(read.latency->p50Us, written.latency->p50Us);
+        EXPECT_DOUBLE_EQ(read.latency->p90Us, written.latency->p90Us);
+        EXPECT_DOUBLE_EQ(read.latency->p99Us, written.latency->p99Us);
+        EXPECT_DOUBLE_EQ(read.latency->p999Us, written.latency->p999Us);
+        EXPECT_DOUBLE_EQ(read.latency->p9999Us, written.latency->p9999Us);
+        EXPECT_DOUBLE_EQ(read.latency->maxUs, written.latency->maxUs);
+    }
+    EXPECT_EQ(read.deviceQueueDepth, written.deviceQueueDepth);
     ASSERT_EQ(read.samples.size(), written.samples.size());
     for (std::size_t i = 0; i < read.samples.size(); ++i) {
         EXPECT_EQ(read.samples[i].elapsedMs, written.samples[i].elapsedMs);
@@ -72,6 +85,9 @@ void ExpectSameRecord(const RunRecord& read, const RunRecord& written) {
     EXPECT_EQ(read.settings.optimise, written.settings.optimise);
     EXPECT_EQ(read.settings.randomReadWrite, written.settings.randomReadWrite);
     EXPECT_EQ(read.settings.runs, written.settings.runs);
+    EXPECT_EQ(read.settings.depth, written.settings.depth);
+    EXPECT_EQ(read.settings.engine, written.settings.engine);
+    EXPECT_EQ(read.kind, written.kind);
     const StorageIdentity& storage = read.storage;
     EXPECT_EQ(storage.path, written.storage.path);
     EXPECT_EQ(storage.fileSystemType, written.storage.fileSystemType);
@@ -118,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(RecordCase{"complete", sample::Complete},
                     RecordCase{"aborted", sample::Aborted}, RecordCase{"failed", sample::Failed},
                     RecordCase{"tmpfs", sample::Tmpfs}, RecordCase{"layered", sample::Layered},
-                    RecordCase{"fourRuns", sample::FourRuns}),
+                    RecordCase{"fourRuns", sample::FourRuns},
+                    RecordCase{"atDepth", sample::AtDepth}),
     [](const testing::TestParamInfo<RecordCase>& info) { return std::string(info.param.name); });
 
 TEST(RecordJson, WritesRatesAsThePrintedDecimals) {
@@ -137,7 +154,11 @@ TEST(RecordJson, NamesTheSettingsAndTheOutcomes) {
     record.settings.cacheMode = CacheMode::Temp;
     record.settings.randomReadWrite = false;
     const nlohmann::ordered_json json = RecordToJson(record);
-    EXPECT_EQ(json["schema"], 1);
+    EXPECT_EQ(json["schema"], 2);
+    EXPECT_EQ(json["kind"], "run");
+    EXPECT_EQ(json["settings"]["depth"], 1);
+    EXPECT_EQ(json["settings"]["threads"], 1);
+    EXPECT_EQ(json["settings"]["engine"], "classic");
     EXPECT_EQ(json["settings"]["cache"], "temp");
     EXPECT_EQ(json["settings"]["random"], "read");
     const auto& phase = json["runs"][0]["phases"][0];
@@ -167,6 +188,36 @@ TEST(RecordMedian, CountsOnlyCompleteRuns) {
     EXPECT_EQ(MedianMBPerSecond(sample::Aborted(), TimedPhase::Write), std::nullopt);
 }
 
+// A record a schema-1 program wrote (a real run of 10 MB) reads with the settings of the classic
+// run and no latency figures, and is written again as schema 2.
+TEST(RecordJson, ReadsARecordOfSchemaOne) {
+    std::ifstream file(std::string(VARNEL_SOURCE_DIR) + "/tests/fixtures/schema1-run.json");
+    ASSERT_TRUE(file);
+    const Json document = Json::parse(file);
+    ASSERT_EQ(document["schema"], 1);
+    std::string error;
+    const std::optional<RunRecord> read = RecordFromJson(document, &error);
+    ASSERT_TRUE(read) << error;
+    EXPECT_EQ(read->schema, 1);
+    EXPECT_EQ(read->kind, RecordKind::Run);
+    EXPECT_EQ(read->settings.depth, DepthSettings{});
+    EXPECT_EQ(read->settings.engine, IoEngine::Classic);
+    ASSERT_EQ(read->runs.size(), 1u);
+    ASSERT_TRUE(read->runs[0].Complete());
+    for (const PhaseRecord& phase : read->runs[0].phases) {
+        EXPECT_FALSE(phase.latency.has_value());
+        EXPECT_FALSE(phase.deviceQueueDepth.has_value());
+        EXPECT_EQ(phase.bytes,
+                  document["runs"][0]["phases"][static_cast<int>(phase.phase)]["bytes"]);
+    }
+    const nlohmann::ordered_json again = RecordToJson(*read);
+    EXPECT_EQ(again["schema"], 2);
+    EXPECT_TRUE(again["runs"][0]["phases"][0]["latency"].is_null());
+    for (const char* phase : {"write", "read", "random"})
+        EXPECT_EQ(again["median"][phase].get<double>(), document["median"][phase].get<double>())
+            << phase;
+}
+
 struct Refusal {
     const char* name;
     void (*spoil)(Json&);
@@ -176,7 +227,9 @@ struct Refusal {
 class RecordRefusal : public testing::TestWithParam<Refusal> {};
 
 TEST_P(RecordRefusal, SaysWhyTheDocumentIsNoRecord) {
-    Json document = Json::parse(RecordToJson(sample::Layered()).dump());
+    RunRecord record = sample::Layered();
+    record.runs[0].phases[1].latency = sample::AtDepth().runs[0].phases[1].latency;
+    Json document = Json::parse(RecordToJson(record).dump());
     GetParam().spoil(document);
     std::string error;
     EXPECT_FALSE(RecordFromJson(document, &error));
@@ -188,7 +241,23 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Refusal{"array", [](Json& d) { d = Json::array({d}); }, "not a JSON object"},
         Refusal{"noSchema", [](Json& d) { d.erase("schema"); }, "no \"schema\""},
-        Refusal{"otherSchema", [](Json& d) { d["schema"] = 2; }, "schema 2"},
+        Refusal{"laterSchema", [](Json& d) { d["schema"] = 3; }, "schema 3"},
+        Refusal{"schemaZero", [](Json& d) { d["schema"] = 0; }, "schema 0"},
+        Refusal{"noKind", [](Json& d) { d.erase("kind"); }, "kind is missing"},
+        Refusal{"unknownKind", [](Json& d) { d["kind"] = "benchmark"; },
+                "kind has an unknown value \"benchmark\""},
+        Refusal{"unknownEngine", [](Json& d) { d["settings"]["engine"] = "aio"; },
+                "settings.engine has an unknown value \"aio\""},
+        Refusal{"noLatency", [](Json& d) { d["runs"][0]["phases"][1].erase("latency"); },
+                "runs[0].phases[1].latency is missing"},
+        Refusal{"latencyWithoutItsTail",
+                [](Json& d) {
+                    d["runs"][0]["phases"][1]["latency"] = {{"count", 3}, {"meanUs", 1.5}};
+                },
+                "runs[0].phases[1].latency.p50Us is missing"},
+        Refusal{"noDeviceQueueDepth",
+                [](Json& d) { d["runs"][0]["phases"][0].erase("deviceQueueDepth"); },
+                "runs[0].phases[0].deviceQueueDepth is missing"},
         Refusal{"schemaAsText", [](Json& d) { d["schema"] = "1"; }, "schema \"1\""},
         Refusal{"missingMember", [](Json& d) { d["settings"].erase("cache"); },
                 "settings.cache is missing"},

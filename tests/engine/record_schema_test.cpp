@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -50,17 +51,38 @@ private:
 
 TEST_F(SchemaValidation, EverySampleRecordIsValid) {
     for (auto make : {sample::Complete, sample::Aborted, sample::Failed, sample::Tmpfs,
-                      sample::Layered, sample::FourRuns}) {
+                      sample::Layered, sample::FourRuns, sample::AtDepth}) {
         const Validation result = Validate(RecordToJson(make()));
         EXPECT_EQ(result.exitStatus, 0) << result.faults.toStdString();
     }
+}
+
+// A record that a program of schema 1 wrote is described too.
+TEST_F(SchemaValidation, ARecordOfSchemaOneIsValid) {
+    std::ifstream file(std::string(VARNEL_SOURCE_DIR) + "/tests/fixtures/schema1-run.json");
+    ASSERT_TRUE(file);
+    const Json document = Json::parse(file);
+    ASSERT_EQ(document["schema"], 1);
+    const Validation result = Validate(document);
+    EXPECT_EQ(result.exitStatus, 0) << result.faults.toStdString();
+    Json withKind = document;
+    withKind["kind"] = "run";
+    EXPECT_EQ(Validate(withKind).exitStatus, 1) << "schema 1 has no kind";
 }
 
 TEST_F(SchemaValidation, RecordsThatBreakTheRulesAreCaught) {
     const std::vector<std::pair<const char*, void (*)(Json&)>> spoilers{
         {"a member of no record", [](Json& d) { d["settings"]["quiet"] = false; }},
         {"a missing member", [](Json& d) { d.erase("kernelRelease"); }},
-        {"another schema", [](Json& d) { d["schema"] = 2; }},
+        {"a later schema", [](Json& d) { d["schema"] = 3; }},
+        {"schema 2 without its kind", [](Json& d) { d.erase("kind"); }},
+        {"schema 2 without the engine", [](Json& d) { d["settings"].erase("engine"); }},
+        {"schema 2 without a phase's latency",
+         [](Json& d) { d["runs"][0]["phases"][1].erase("latency"); }},
+        {"schema 1 with the fields of schema 2", [](Json& d) { d["schema"] = 1; }},
+        {"a latency without its tail",
+         [](Json& d) { d["runs"][0]["phases"][0]["latency"] = {{"count", 1}, {"meanUs", 2.0}}; }},
+        {"an unknown engine", [](Json& d) { d["settings"]["engine"] = "aio"; }},
         {"an unknown cache mode", [](Json& d) { d["settings"]["cache"] = "sometimes"; }},
         {"a local time", [](Json& d) { d["startedAt"] = "2026-12-17 15:05:09"; }},
         {"a rate as text", [](Json& d) { d["runs"][0]["phases"][0]["mbPerSecond"] = "83.0"; }},
@@ -73,7 +95,7 @@ TEST_F(SchemaValidation, RecordsThatBreakTheRulesAreCaught) {
         {"a serial number", [](Json& d) { d["storage"]["disks"][0]["serial"] = "S4EVNX0N"; }},
     };
     for (const auto& [what, spoil] : spoilers) {
-        Json document = RecordToJson(sample::Layered());
+        Json document = RecordToJson(sample::AtDepth());
         spoil(document);
         EXPECT_EQ(Validate(document).exitStatus, 1) << what;
     }

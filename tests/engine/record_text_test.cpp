@@ -25,6 +25,60 @@ INSTANTIATE_TEST_SUITE_P(Sizes, SizeTable,
                                          SizeCase{1000204886016, "931.5 GiB"},
                                          SizeCase{2000398934016, "1.8 TiB"}));
 
+struct DurationCase {
+    const char* name;
+    double microseconds;
+    const char* text;
+};
+
+class DurationTable : public testing::TestWithParam<DurationCase> {};
+
+TEST_P(DurationTable, WritesThreeFiguresWithTheirUnit) {
+    EXPECT_EQ(DurationText(GetParam().microseconds), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Durations, DurationTable,
+    testing::Values(DurationCase{"OneMicrosecond", 1.0, "1.0 µs"},
+                    DurationCase{"BelowTen", 4.24, "4.2 µs"}, DurationCase{"Tens", 61.2, "61 µs"},
+                    DurationCase{"Hundreds", 410.0, "410 µs"},
+                    DurationCase{"RoundsUpToAMillisecond", 999.7, "1.00 ms"},
+                    DurationCase{"Milliseconds", 1250.0, "1.25 ms"},
+                    DurationCase{"TensOfMilliseconds", 12'540.0, "12.5 ms"},
+                    DurationCase{"HundredsOfMilliseconds", 250'400.0, "250 ms"},
+                    DurationCase{"AMinute", 60e6, "60.0 s"}),
+    [](const testing::TestParamInfo<DurationCase>& info) { return std::string(info.param.name); });
+
+TEST(RecordText, LatencyLineNamesTheMedianAndTheTail) {
+    LatencySummary latency;
+    latency.count = 1000;
+    latency.p50Us = 61.0;
+    latency.p99Us = 180.0;
+    latency.p999Us = 410.0;
+    latency.maxUs = 1250.0;
+    EXPECT_EQ(LatencyLine(latency), "latency: p50 61 µs · p99 180 µs · p99.9 410 µs · max 1.25 ms");
+}
+
+// Each completed phase with latency figures has its line in the block, under its result line.
+TEST(RecordText, BlockHasOneLatencyLinePerPhase) {
+    const RunRecord record = sample::AtDepth();
+    const std::string text = RecordText(record);
+    for (const PhaseRecord& phase : record.runs[0].phases) {
+        const std::string resultLine = PhaseResultLine(phase) + "\n";
+        const std::size_t at = text.find(resultLine);
+        ASSERT_NE(at, std::string::npos) << text;
+        const std::string latencyLine = "  " + LatencyLine(*phase.latency) + "\n";
+        EXPECT_EQ(text.substr(at + resultLine.size(), latencyLine.size()), latencyLine) << text;
+    }
+    std::size_t lines = 0;
+    for (std::size_t at = text.find("latency: "); at != std::string::npos;
+         at = text.find("latency: ", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 3u);
+    EXPECT_EQ(RecordText(sample::Complete()).find("latency: "), std::string::npos)
+        << "a record without figures has no latency line";
+}
+
 StorageIdentity SataPartition() {
     StorageIdentity storage;
     storage.path = "/srv/data";

@@ -176,4 +176,30 @@ inline RunRecord FourRuns() {
     return record;
 }
 
+// A run at depth 32 on two threads through io_uring: each phase with its latency figures and the
+// depth the device saw.
+inline RunRecord AtDepth() {
+    RunRecord record = Complete();
+    record.settings.depth = {32, 2};
+    record.settings.engine = IoEngine::IoUring;
+    double p50 = 61.0;
+    for (PhaseRecord& phase : record.runs[0].phases) {
+        phase.engine = IoEngine::IoUring;
+        LatencySummary latency;
+        latency.count = phase.bytes / (64 * 1024);
+        latency.meanUs = p50 * 1.25;
+        latency.p50Us = p50;
+        latency.p90Us = p50 * 2;
+        latency.p99Us = p50 * 3;
+        latency.p999Us = p50 * 6.75;
+        latency.p9999Us = p50 * 12.5;
+        latency.maxUs = 1250.5;
+        phase.latency = latency;
+        phase.deviceQueueDepth = 31.42;
+        p50 *= 2;
+    }
+    record.runs[0].phases[2].deviceQueueDepth.reset(); // no counter to read
+    return record;
+}
+
 } // namespace sample
