@@ -57,6 +57,13 @@ ParsedOptions ParseOptions(int argc, char** argv) {
                                       "Tell the system the access pattern (enabled)");
     app.add_option("--random", options.randomName, "Random phase: read or rw (default: rw)")
         ->check(CLI::IsMember({"read", "rw"}));
+    app.add_option("--depth", options.settings.depth.depth,
+                   "Operations in flight on each thread, in all three phases (default: 1)")
+        ->check(CLI::Range(1, kMaxDepth));
+    app.add_option("--threads", options.settings.depth.threads,
+                   "Threads, each with its slice of the file and --depth operations in flight "
+                   "(default: 1)")
+        ->check(CLI::Range(1, kMaxThreads));
     app.add_option("--runs", options.runs, "Runs, with the median of each phase (default: 1)")
         ->check(CLI::Range(1, kMaxRuns));
     app.add_option("--json", options.jsonPath,

@@ -63,6 +63,14 @@ const std::vector<Aspect>& Aspects() {
              return std::string(r.settings.randomReadWrite ? "read/write" : "read");
          }},
         {"runs", [](const RunRecord& r) { return std::to_string(r.settings.runs); }},
+        // A record of schema 1 ran one operation at a time on one thread, as depth 1 does.
+        {"depth",
+         [](const RunRecord& r) {
+             return std::to_string(r.settings.depth.depth) + " in flight on " +
+                    std::to_string(r.settings.depth.threads) +
+                    (r.settings.depth.threads == 1 ? " thread" : " threads");
+         }},
+        {"engine", [](const RunRecord& r) { return std::string(IoEngineName(r.settings.engine)); }},
     };
     return kAspects;
 }

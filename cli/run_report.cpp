@@ -1,5 +1,6 @@
 #include "cli/run_report.h"
 
+#include "engine/decimal_text.h"
 #include "engine/result_lines.h"
 
 std::string DeviceLine(const StorageIdentity& storage, const PhaseRecord& phase) {
@@ -17,5 +18,14 @@ std::string DeviceLine(const StorageIdentity& storage, const PhaseRecord& phase)
     // Whole percent, rounded down: 100% only when the device moved every byte the phase asked
     // for.
     if (phase.bytes > 0) line += " (" + std::to_string(deviceBytes * 100 / phase.bytes) + "%)";
+    if (phase.deviceQueueDepth) line += ", queue depth " + FixedDecimal(*phase.deviceQueueDepth, 1);
     return line;
+}
+
+std::string EngineNote(const PhaseOutcome& outcome) {
+    if (outcome.engine == IoEngine::Threads)
+        return std::string("Note: io_uring could not be set up (") +
+               SystemErrorText(outcome.uringError) +
+               "); the threads engine ran the phases, one synchronous operation per thread.";
+    return std::string("Note: the ") + IoEngineName(outcome.engine) + " engine ran the phases.";
 }

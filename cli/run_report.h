@@ -1,10 +1,16 @@
 #pragma once
 // What varnel-cli prints under each phase's result line: what the device moved during it.
 
+#include "engine/phase_outcome.h"
 #include "engine/run_record.h"
 
 #include <string>
 
 // "device moved 20 MB (100%)", or "device: none (tmpfs)" for a folder on no block device. Empty
 // after a phase that did not complete.
+// A phase at depth adds the depth the device saw: "device moved 20 MB (100%), queue depth 7.9".
 std::string DeviceLine(const StorageIdentity& storage, const PhaseRecord& phase);
+
+// "Note: io_uring ran the phases, 32 operations in flight on each of 2 threads.", or why the
+// threads ran them instead.
+std::string EngineNote(const PhaseOutcome& outcome);

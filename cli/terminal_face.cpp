@@ -2,6 +2,7 @@
 
 #include "cli/run_report.h"
 #include "engine/record_text.h"
+#include "platform/console.h"
 
 #include <cstdio>
 
@@ -13,6 +14,11 @@ void TerminalFace::PhaseFinished(const PhaseRecord& record, const PhaseOutcome& 
             std::fprintf(stderr, ". The file system of the folder does not support uncached "
                                  "access; --cache enabled tests through the cache instead.");
         std::fprintf(stderr, "\n");
+    }
+    // Said once: what carried the operations at depth.
+    if (outcome.engine != IoEngine::Classic && !engineNoted_) {
+        std::fprintf(stderr, "%s\n", EngineNote(outcome).c_str());
+        engineNoted_ = true;
     }
     if (!printLines_) return;
     // Said once, before the first device figure.
@@ -28,7 +34,13 @@ void TerminalFace::PhaseFinished(const PhaseRecord& record, const PhaseOutcome& 
         const std::string deviceLine = DeviceLine(*storage_, record);
         if (!deviceLine.empty()) std::printf("%s\n", deviceLine.c_str());
     }
+    if (record.end == PhaseEnd::Done && record.latency)
+        std::printf("%s\n", LatencyLine(*record.latency).c_str());
     const std::string verdictLine = VerdictLine(record);
     if (!verdictLine.empty()) std::printf("%s\n", verdictLine.c_str());
     std::fflush(stdout);
+}
+
+void TerminalFace::WatchOutput() {
+    if (StandardOutputClosed()) RaiseBrokenPipe();
 }

@@ -17,8 +17,14 @@ public:
     void PhaseStarting(TimedPhase phase, std::int32_t stepCount) override {
         progress_.PhaseStarting(phase, stepCount);
     }
-    void Step(const PhaseProgress& progress) override { progress_.Step(progress); }
-    void Pump(const PhaseProgress& progress) override { progress_.Pump(progress); }
+    void Step(const PhaseProgress& progress) override {
+        WatchOutput();
+        progress_.Step(progress);
+    }
+    void Pump(const PhaseProgress& progress) override {
+        WatchOutput();
+        progress_.Pump(progress);
+    }
     void PhaseFinished(const PhaseRecord& record, const PhaseOutcome& outcome) override;
 
 private:
@@ -26,4 +32,9 @@ private:
     bool printLines_;
     const StorageIdentity* storage_ = nullptr;
     bool deviceNoted_ = false;
+    bool engineNoted_ = false;
+
+    // A reader of standard output that has gone stops the run as the write to it would, without
+    // waiting for the next line to be written.
+    static void WatchOutput();
 };

@@ -1,6 +1,7 @@
 #include "platform/console.h"
 
 #include <csignal>
+#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -28,6 +29,16 @@ void StoreTerminationSignals(std::atomic<int>* received) {
     sigemptyset(&action.sa_mask);
     // A transfer under way finishes; the run looks at the request after it.
     action.sa_flags = SA_RESTART;
-    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP})
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
         sigaction(signalNumber, &action, nullptr);
+}
+
+bool StandardOutputClosed() {
+    // A pipe's write end reports an error once its reader is gone; a terminal or file never does.
+    pollfd output{STDOUT_FILENO, 0, 0};
+    return poll(&output, 1, 0) == 1 && (output.revents & (POLLERR | POLLHUP)) != 0;
+}
+
+void RaiseBrokenPipe() {
+    raise(SIGPIPE);
 }

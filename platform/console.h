@@ -7,7 +7,14 @@
 // True when standard error is a terminal, where a progress line can be redrawn in place.
 bool StandardErrorIsTerminal();
 
-// From now on SIGINT, SIGTERM and SIGHUP store their number into *received and do not end the
-// process; the program stops its run itself and exits. One receiver at a time: a later call
-// names another.
+// From now on SIGINT, SIGTERM, SIGHUP and SIGPIPE (a write to a closed pipe) store their number
+// into *received and do not end the process; the program stops its run itself and exits. One
+// receiver at a time: a later call names another.
 void StoreTerminationSignals(std::atomic<int>* received);
+
+// True when standard output is a pipe or socket whose reader has gone, before anything is
+// written to it.
+bool StandardOutputClosed();
+
+// Sends the process SIGPIPE, as a write to the closed standard output would.
+void RaiseBrokenPipe();

@@ -53,6 +53,23 @@ TEST_F(CliCompare, SetsMediansSideBySideWithTheirRatioToTheFirst) {
     EXPECT_FALSE(result.out.contains("* disk")) << result.out.toStdString();
 }
 
+// A record a schema-1 program wrote (the fixture: a real run of 10 MB) beside a run at depth:
+// both read, and the depth and engine that differ are marked.
+TEST_F(CliCompare, ReadsASchemaOneRecordBesideARunAtDepth) {
+    const QString schemaOne =
+        QStringLiteral(VARNEL_SOURCE_DIR) + "/tests/fixtures/schema1-run.json";
+    const CliResult result =
+        RunCli({"compare", schemaOne, WriteRecord("depth.json", sample::AtDepth())});
+    ASSERT_EQ(result.exitStatus, 0) << result.err.toStdString();
+    EXPECT_EQ(Row(result, "write").size(), 3) << result.out.toStdString();
+    EXPECT_EQ(Row(result, "random").size(), 3) << result.out.toStdString();
+    EXPECT_TRUE(result.out.contains(
+        "* depth: [1] 1 in flight on 1 thread; [2] 32 in flight on 2 threads\n"))
+        << result.out.toStdString();
+    EXPECT_TRUE(result.out.contains("* engine: [1] classic; [2] io_uring\n"))
+        << result.out.toStdString();
+}
+
 TEST_F(CliCompare, MarksTheDiskFileSystemAndSettingsThatDiffer) {
     RunRecord tmpfs = sample::Tmpfs();
     tmpfs.settings.blockKB = 1024;
@@ -97,11 +114,11 @@ struct RefusedFile {
 
 TEST_F(CliCompare, RefusesAFileThatIsNoRecordOfThisSchema) {
     nlohmann::ordered_json otherSchema = RecordToJson(sample::Complete());
-    otherSchema["schema"] = 2;
+    otherSchema["schema"] = 3;
     const std::vector<RefusedFile> refusals{
         {"missing.json", {}, "cannot be read: No such file or directory"},
         {"broken.json", "{\"schema\": 1, \"runs\": [", "is not JSON"},
-        {"other.json", QByteArray::fromStdString(otherSchema.dump()), "schema 2"},
+        {"other.json", QByteArray::fromStdString(otherSchema.dump()), "schema 3"},
         {"list.json", "[1, 2]", "not a JSON object"},
         {"old.json", "{\"version\": \"2.10.16.222\", \"runs\": []}", "no \"schema\""},
     };

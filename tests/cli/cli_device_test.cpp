@@ -53,7 +53,8 @@ TEST_F(CliDeviceTest, DirectRunIsCarriedByTheDeviceInEveryPhase) {
     ASSERT_EQ(phases.size(), 3u);
     const std::vector<PrintedPhase> printed = PrintedPhases(lines);
     ASSERT_EQ(printed.size(), 3u) << result.out.toStdString();
-    const QRegularExpression deviceLine(R"(^device moved (\d+) MB \((\d+)%\)$)");
+    const QRegularExpression deviceLine(
+        R"(^device moved (\d+) MB \((\d+)%\), queue depth \d+\.\d$)");
     for (std::size_t i = 0; i < 3; ++i) {
         const nlohmann::json& phase = phases[i];
         ASSERT_EQ(phase.at("outcome"), "done") << phase.dump();

@@ -38,10 +38,12 @@ inline CliResult RunCli(const QStringList& arguments, int timeoutMs = 60000) {
 }
 
 // What varnel-cli printed for one phase: its result line ("Sequential write: ...") and the lines
-// under it (what the device moved, then the verdict where the disk did not carry the figure).
+// under it (what the device moved, then the verdict where the disk did not carry the figure),
+// and its latency line apart.
 struct PrintedPhase {
     QString result;
     QStringList under;
+    QString latency;
 };
 
 // The phases in printed lines; lines before the first phase (the storage line, a run's heading)
@@ -51,7 +53,9 @@ inline std::vector<PrintedPhase> PrintedPhases(const QStringList& lines) {
     for (const QString& line : lines) {
         if (line.startsWith("Sequential write: ") || line.startsWith("Sequential read: ") ||
             line.startsWith("Random access: "))
-            phases.push_back({line, {}});
+            phases.push_back({line, {}, {}});
+        else if (line.startsWith("latency: ") && !phases.empty())
+            phases.back().latency = line;
         else if (line.startsWith("device") || line.contains(QRegularExpression("^[a-z ]+: ")))
             if (!phases.empty()) phases.back().under << line;
     }

@@ -43,7 +43,10 @@ TEST_F(CliRunTest, CompletedRunPrintsTheFolderThenEachPhaseWithItsDeviceAndVerdi
     const QString figures = R"(in \d+\.\d\ds = \d+\.\dMB per second$)";
     const char* const starts[] = {"^Sequential write: 10MB ", "^Sequential read: 10MB ",
                                   "^Random access: 1MB "};
-    const QRegularExpression deviceLine(R"(^(device moved \d+ MB \(\d+%\)|device: none \(.+\))$)");
+    const QRegularExpression deviceLine(
+        R"(^(device moved \d+ MB \(\d+%\)(, queue depth \d+\.\d)?|device: none \(.+\))$)");
+    const QRegularExpression latencyLine(
+        R"(^latency: p50 [0-9.]+ (µs|ms|s) · p99 [0-9.]+ (µs|ms|s) · p99\.9 [0-9.]+ (µs|ms|s) · max [0-9.]+ (µs|ms|s)$)");
     const QRegularExpression verdictLine("^(cache|memory|faster than the link|unknown): .+");
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_TRUE(QRegularExpression(starts[i] + figures).match(phases[i].result).hasMatch())
@@ -51,6 +54,9 @@ TEST_F(CliRunTest, CompletedRunPrintsTheFolderThenEachPhaseWithItsDeviceAndVerdi
         ASSERT_GE(phases[i].under.size(), 1) << phases[i].result.toStdString();
         EXPECT_TRUE(deviceLine.match(phases[i].under[0]).hasMatch())
             << phases[i].under[0].toStdString();
+        // Each operation's latency, in one line of the phase's own.
+        EXPECT_TRUE(latencyLine.match(phases[i].latency).hasMatch())
+            << phases[i].latency.toStdString();
         // A verdict line only where the disk did not carry the figure, and at most one.
         EXPECT_LE(phases[i].under.size(), 2);
         if (phases[i].under.size() == 2) {
@@ -66,7 +72,8 @@ TEST_F(CliRunTest, JsonIsTheRunsRecordWithEveryFigureFromTheBytesMoved) {
     const CliResult result = RunCli(SmallRun({"--random", "read", "--json", "-"}));
     ASSERT_EQ(result.exitStatus, 0) << result.err.toStdString();
     const nlohmann::json record = nlohmann::json::parse(result.out.toStdString());
-    EXPECT_EQ(record.at("schema"), 1);
+    EXPECT_EQ(record.at("schema"), 2);
+    EXPECT_EQ(record.at("kind"), "run");
     EXPECT_EQ(record.at("version"), VARNEL_VERSION);
     const QRegularExpression utc(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$)");
     for (const char* time : {"startedAt", "endedAt"})
@@ -75,8 +82,9 @@ TEST_F(CliRunTest, JsonIsTheRunsRecordWithEveryFigureFromTheBytesMoved) {
             << record.at(time);
     EXPECT_LE(record.at("startedAt").get<std::string>(), record.at("endedAt").get<std::string>());
     const nlohmann::json expectedSettings = {
-        {"sizeMB", 10},      {"blockKB", 64},    {"cache", "enabled"}, {"flush", false},
-        {"optimize", false}, {"random", "read"}, {"runs", 1}};
+        {"sizeMB", 10},      {"blockKB", 64},      {"cache", "enabled"}, {"flush", false},
+        {"optimize", false}, {"random", "read"},   {"runs", 1},          {"depth", 1},
+        {"threads", 1},      {"engine", "classic"}};
     EXPECT_EQ(record.at("settings"), expectedSettings);
     EXPECT_EQ(record.at("folder").at("path"), dir_.path().toStdString());
     EXPECT_FALSE(record.at("folder").at("fileSystemType").get<std::string>().empty());
@@ -105,6 +113,11 @@ TEST_F(CliRunTest, JsonIsTheRunsRecordWithEveryFigureFromTheBytesMoved) {
         EXPECT_EQ(samples.back().at("elapsedMs"), ms);
         EXPECT_EQ(samples.back().at("bytes"), bytes[i]);
         EXPECT_FALSE(phase.at("verdict").is_null()) << phase.dump();
+        // The classic loop times each of its calls: one latency per block.
+        const nlohmann::json& latency = phase.at("latency");
+        EXPECT_EQ(latency.at("count").get<std::uint64_t>(), bytes[i] / 65536) << latency.dump();
+        EXPECT_LE(latency.at("p50Us").get<double>(), latency.at("maxUs").get<double>());
+        EXPECT_GT(latency.at("maxUs").get<double>(), 0.0);
     }
 }
 

@@ -1,0 +1,221 @@
+// varnel-cli at depth: --depth and --threads refused out of range, a run at depth that moves
+// every byte of the plan with each operation's latency and names the engine that carried it,
+// the threads engine where io_uring is switched off, and a stop by signal or by a closed pipe.
+#include "cli_process.h"
+#include "platform/private_mount.h"
+#include "platform/uring_queue.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <ostream>
+
+namespace {
+
+struct RefusalCase {
+    const char* name;
+    const char* option;
+    const char* value;
+    const char* range;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CliDepthRefusal : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(CliDepthRefusal, ExitsTwoNamingTheOptionAndItsRange) {
+    QTemporaryDir dir("/var/tmp/varnel-cli-XXXXXX");
+    ASSERT_TRUE(dir.isValid());
+    const RefusalCase& c = GetParam();
+    const CliResult result = RunCli({"--size-mb", "10", "--dir", dir.path(), c.option, c.value});
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_TRUE(result.err.contains(c.option)) << result.err.toStdString();
+    EXPECT_TRUE(result.err.contains(c.range)) << result.err.toStdString();
+    EXPECT_TRUE(result.out.isEmpty()) << result.out.toStdString();
+    EXPECT_TRUE(TestFilesIn(dir.path()).isEmpty()) << "refused before any file exists";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, CliDepthRefusal,
+    testing::Values(RefusalCase{"DepthZero", "--depth", "0", "1 to 1024"},
+                    RefusalCase{"DepthBeyond", "--depth", "1025", "1 to 1024"},
+                    RefusalCase{"DepthNotANumber", "--depth", "deep", "1 to 1024"},
+                    RefusalCase{"DepthNegative", "--depth", "-8", "1 to 1024"},
+                    RefusalCase{"ThreadsZero", "--threads", "0", "1 to 64"},
+                    RefusalCase{"ThreadsBeyond", "--threads", "65", "1 to 64"},
+                    RefusalCase{"ThreadsNotANumber", "--threads", "2x", "1 to 64"}),
+    [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+// Switches io_uring off for the whole machine (as root) and puts the setting back afterwards,
+// whatever the test's outcome.
+class UringSwitchedOff {
+public:
+    UringSwitchedOff() {
+        std::ifstream current(kPath);
+        available_ = static_cast<bool>(current >> saved_);
+        if (available_) available_ = Write("2");
+    }
+    ~UringSwitchedOff() {
+        if (available_) Write(saved_);
+    }
+    bool Available() const { return available_; }
+
+private:
+    static constexpr const char* kPath = "/proc/sys/kernel/io_uring_disabled";
+    static bool Write(const std::string& value) {
+        std::ofstream setting(kPath);
+        setting << value;
+        return static_cast<bool>(setting.flush());
+    }
+    std::string saved_;
+    bool available_ = false;
+};
+
+class CliDepthRun : public PrivateMountTest {
+protected:
+    void SetUp() override {
+        PrivateMountTest::SetUp();
+        if (IsSkipped()) return;
+        disk_ = MountExt4Loop("disk", 96);
+        if (disk_.point.empty()) GTEST_SKIP() << "no free loop device";
+    }
+
+    nlohmann::json RunWithReport(QStringList arguments, CliResult* result) {
+        const QString jsonPath = QString::fromStdString(scratch_.file("report.json"));
+        *result = RunCli(arguments << "--json" << jsonPath << "--dir"
+                                   << QString::fromStdString(disk_.point));
+        QFile file(jsonPath);
+        if (!file.open(QIODevice::ReadOnly)) return nlohmann::json::object();
+        return nlohmann::json::parse(file.readAll().toStdString(), nullptr, false);
+    }
+
+    // Every phase done with all of the plan's bytes, each operation's latency counted, and the
+    // device moving at least the bytes (direct I/O) at the depth it saw.
+    void ExpectEveryByteMoved(const nlohmann::json& record, const CliResult& result,
+                              const char* engine) const {
+        ASSERT_EQ(result.exitStatus, 0) << result.err.toStdString();
+        EXPECT_EQ(record.at("settings").at("depth"), 8);
+        EXPECT_EQ(record.at("settings").at("threads"), 2);
+        EXPECT_EQ(record.at("settings").at("engine"), engine);
+        const nlohmann::json& phases = record.at("runs").at(0).at("phases");
+        ASSERT_EQ(phases.size(), 3u);
+        const std::uint64_t expected[] = {32ull << 20, 32ull << 20, 3276ull * 1024};
+        for (std::size_t i = 0; i < 3; ++i) {
+            const nlohmann::json& phase = phases[i];
+            SCOPED_TRACE(phase.at("phase").get<std::string>());
+            ASSERT_EQ(phase.at("outcome"), "done") << phase.dump();
+            EXPECT_EQ(phase.at("bytes"), expected[i]);
+            EXPECT_EQ(phase.at("latency").at("count").get<std::uint64_t>() * 4096, expected[i]);
+            EXPECT_GE(phase.at("deviceBytes").get<std::uint64_t>(), expected[i]);
+            EXPECT_TRUE(phase.at("deviceQueueDepth").is_number());
+        }
+        EXPECT_TRUE(result.err.contains(engine))
+            << "the note names the engine: " << result.err.toStdString();
+        EXPECT_TRUE(result.out.contains("latency: p50 ")) << result.out.toStdString();
+        EXPECT_TRUE(TestFilesIn(QString::fromStdString(disk_.point)).isEmpty());
+    }
+
+    LoopMount disk_;
+};
+
+TEST_F(CliDepthRun, ARunAtDepthMovesEveryByteThroughIoUring) {
+    if (ProbeUring() != 0) GTEST_SKIP() << "io_uring cannot be set up here";
+    CliResult result;
+    const nlohmann::json record = RunWithReport({"--size-mb", "32", "--block-kb", "4", "--random",
+                                                 "read", "--depth", "8", "--threads", "2"},
+                                                &result);
+    ExpectEveryByteMoved(record, result, "io_uring");
+}
+
+// With io_uring switched off, the same run moves the same bytes on the threads engine.
+TEST_F(CliDepthRun, WithoutIoUringTheThreadsCarryTheSameRun) {
+    const UringSwitchedOff off;
+    if (!off.Available()) GTEST_SKIP() << "kernel.io_uring_disabled cannot be set";
+    ASSERT_NE(ProbeUring(), 0u);
+    CliResult result;
+    const nlohmann::json record = RunWithReport(
+        {"--size-mb", "32", "--block-kb", "4", "--random", "rw", "--depth", "8", "--threads", "2"},
+        &result);
+    ExpectEveryByteMoved(record, result, "threads");
+    EXPECT_TRUE(result.err.contains("io_uring could not be set up")) << result.err.toStdString();
+}
+
+struct StopCase {
+    const char* name;
+    int signalNumber; // 0: the reader of standard output goes away
+    int exitStatus;
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CliDepthStop : public testing::TestWithParam<StopCase> {};
+
+// A long run at depth stopped mid-phase ends soon after, leaves no file, and its record counts
+// the latency of each operation it moved.
+TEST_P(CliDepthStop, StopsAtOnceAndLeavesNoFile) {
+    const StopCase& c = GetParam();
+    QTemporaryDir dir("/var/tmp/varnel-cli-XXXXXX");
+    ASSERT_TRUE(dir.isValid());
+    const QString jsonPath = dir.filePath("report.json");
+    // Standard output goes to a reader that reads nothing until it goes away, closing the pipe.
+    QProcess reader;
+    QProcess process;
+    if (c.signalNumber == 0) {
+        process.setStandardOutputProcess(&reader);
+        reader.start("sleep", {"600"});
+        ASSERT_TRUE(reader.waitForStarted());
+    }
+    process.start(CliProgram(), {"--size-mb", "20000", "--block-kb", "64", "--depth", "16",
+                                 "--threads", "2", "--dir", dir.path(), "--json", jsonPath});
+    ASSERT_TRUE(process.waitForStarted());
+    // Mid-run: the first progress report (the write phase's) has gone by.
+    const bool writing = QTest::qWaitFor(
+        [&] {
+            const QStringList files = TestFilesIn(dir.path());
+            return !files.isEmpty() && QFileInfo(dir.filePath(files[0])).size() > 0;
+        },
+        30000);
+    ASSERT_TRUE(writing) << QString::fromLocal8Bit(process.readAllStandardError()).toStdString();
+    QTest::qWait(300);
+    QElapsedTimer sinceStop;
+    sinceStop.start();
+    if (c.signalNumber != 0)
+        ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), c.signalNumber), 0);
+    else
+        reader.kill();
+    if (c.signalNumber == 0) reader.waitForFinished();
+    ASSERT_TRUE(process.waitForFinished(30000));
+    const qint64 stoppedMs = sinceStop.elapsed();
+
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "it ends itself, not by the signal";
+    EXPECT_EQ(process.exitCode(), c.exitStatus);
+    // Half a second is the promise; a shared machine gets some room.
+    EXPECT_LT(stoppedMs, 1500) << "stopped " << stoppedMs << " ms after the request";
+    EXPECT_EQ(TestFilesIn(dir.path()), QStringList()) << "the test file is deleted";
+    QFile file(jsonPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const nlohmann::json record = nlohmann::json::parse(file.readAll().toStdString());
+    const nlohmann::json& write = record.at("runs").at(0).at("phases").at(0);
+    EXPECT_EQ(write.at("outcome"), "aborted");
+    ASSERT_TRUE(write.at("latency").is_object()) << write.dump();
+    EXPECT_EQ(write.at("latency").at("count").get<std::uint64_t>() * 65536,
+              write.at("bytes").get<std::uint64_t>())
+        << "every operation that completed is counted in bytes and latency alike";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stops, CliDepthStop,
+    testing::Values(StopCase{"Hangup", SIGHUP, 129}, StopCase{"Interrupt", SIGINT, 130},
+                    StopCase{"Terminate", SIGTERM, 143}, StopCase{"ClosedPipe", 0, 128 + SIGPIPE}),
+    [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+
+} // namespace
