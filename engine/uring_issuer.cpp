@@ -88,16 +88,17 @@ void RunUringIssuer(DepthWork& work, unsigned sliceIndex) {
             const auto slot = static_cast<unsigned>(done.tag);
             // Where the device cannot take an operation without waiting, the kernel hands it
             // back rather than queue it: it goes again, its time running on from the first try.
-            if (done.result == -EAGAIN && !work.ShouldHalt(0)) {
+            const bool halted = work.ShouldHalt(0); // a failure or a stop, not the duration
+            if (done.result == -EAGAIN && !halted) {
                 Queue(queue, slots[slot], blockBytes, slot);
                 continue;
             }
             --inFlight;
             freeSlots.push_back(slot);
+            // Handed back or cancelled once the phase is stopping: not done, and no failure.
+            if ((done.result == -EAGAIN || done.result == -ECANCELED) && halted) continue;
             if (done.result != static_cast<int>(blockBytes)) {
-                // A short transfer (a full disk, a file cut short) measured nothing; a cancelled
-                // operation after a stop is no failure.
-                if (done.result == -ECANCELED && work.StopRequested()) continue;
+                // A short transfer (a full disk, a file cut short) measured nothing.
                 work.Fail(done.result < 0 ? static_cast<DWORD>(-done.result) : 0,
                           slots[slot].writing);
                 continue;
