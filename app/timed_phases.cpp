@@ -1,5 +1,6 @@
 // The window's face of the timed phases: what it shows as each begins and ends, and one phase on
 // a file of the caller's with the options the window shows as it starts.
+#include "app/result_field_fit.h"
 #include "app/ufmMain.h"
 #include "app/window_progress.h"
 #include "engine/test_run.h"
@@ -55,13 +56,20 @@ void TfmMain::ShowPhaseEnd(const PhaseRecord& record, const PhaseOutcome& outcom
     ReportPhaseEnd(record.phase, outcome);
     field->SetVisible(true);
     cGauge->SetVisible(false);
-    field->SetText(outcome.Done() ? QString::fromStdString(record.line)
-                                  : QStringLiteral("Aborted..."));
-    // A figure that is not the disk's says so where it stands; the next run's start clears it.
-    if (record.verdict && *record.verdict != Verdict::Disk) {
-        field->SetHint(QString::fromStdString(record.verdictText));
-        field->SetShowHint(true);
+    if (!outcome.Done()) {
+        field->SetText(QStringLiteral("Aborted..."));
+        return;
     }
+    const QString line = QString::fromStdString(record.line);
+    field->SetText(line);
+    // A line the field cuts shows whole in the hint, and a figure that is not the disk's says so
+    // where it stands; the next run's start hides the hint.
+    const QString verdictSentence = record.verdict && *record.verdict != Verdict::Disk
+                                        ? QString::fromStdString(record.verdictText)
+                                        : QString();
+    const QString hint = ResultFieldHint(*field, line, verdictSentence);
+    field->SetHint(hint);
+    field->SetShowHint(!hint.isEmpty());
 }
 
 PhaseOutcome TfmMain::TestPhase(TimedPhase phase, const char* fileName, char* buffer,
