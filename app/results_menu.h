@@ -1,7 +1,7 @@
 #pragma once
 // The results' context menu: the right mouse button on the result box (its labels and fields too)
 // or on the message list, and the menu key or Shift+F10 on the list, offer Copy results, Save
-// results... and Speed over time... for the last run that completed a phase. A result field keeps
+// results... and Speed over time... for the last run, aborted or not. A result field keeps
 // its own Copy and Select All above them. The entries are disabled during a run and before the
 // first record.
 
@@ -14,6 +14,7 @@ class QPoint;
 class QWidget;
 class TfmMain;
 class TfmSpeedChart;
+class TResultsFolder;
 
 class TResultsMenu : public QObject {
     Q_OBJECT
@@ -41,5 +42,7 @@ private:
     QAction* aCopyResults;
     QAction* aSaveResults;
     QAction* aSpeedChart;
+    // The folder the results' dialogs start in, shared with the chart window.
+    TResultsFolder* folder_;
     TfmSpeedChart* speedChart_ = nullptr;
 };

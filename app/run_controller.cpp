@@ -127,10 +127,9 @@ void TfmMain::RunWithBuffers(const RunPlan& plan, const RunSettings& settings) {
     run.End();
 }
 
-// A run that completed a phase replaces the last record; one that completed none leaves it.
+// The last run's record is the one kept, aborted or not: Copy and Save results give what the
+// window shows, never an earlier run as if it were this one.
 void TfmMain::KeepRecord(RunRecord record) {
-    const std::vector<PhaseRecord>& phases = record.runs.back().phases;
-    if (phases.empty() || phases.front().end != PhaseEnd::Done) return;
     record_ = std::move(record);
     emit RunRecorded();
 }

@@ -108,14 +108,14 @@ public:
     // Appends a line to the message list and keeps the newest four in view.
     void AddMessage(const QString& line);
 
-    // The record of the last run that completed a phase; none before one has.
+    // The record of the last run, aborted or not; none before the first run.
     const RunRecord* LastRecord() const { return record_ ? &*record_ : nullptr; }
 
     // Test files that earlier runs left in the test folder: one box offering to delete them.
     void OfferLeftoverRemoval();
 
 signals:
-    // A run has ended and its record is the last record (it completed a phase).
+    // A run has ended and its record is the last record.
     void RunRecorded();
 
 private:
@@ -143,7 +143,7 @@ private:
     bool SetTestPath(const QString& directory);
     bool BrowseForTestFolder();
 
-    // The record of the last run that completed a phase.
+    // The record of the last run.
     std::optional<RunRecord> record_;
     // Set by an abort request (the Abort press, a close request) and held until the aborted run
     // is idle again, while Running is already false.

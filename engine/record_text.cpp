@@ -3,6 +3,7 @@
 #include "engine/decimal_text.h"
 #include "engine/record_median.h"
 #include "engine/record_names.h"
+#include "engine/result_lines.h"
 
 #include <QDateTime>
 #include <array>
@@ -67,6 +68,11 @@ void AppendRun(std::string& text, const MeasuredRun& run) {
         const std::string verdict = VerdictLine(phase);
         if (!verdict.empty()) text += "  " + verdict + "\n";
     }
+    // A run that stopped short says which phases it never reached, so that a pasted block of
+    // an aborted run cannot pass for a whole one.
+    if (run.phases.empty()) return;
+    for (std::size_t i = run.phases.size(); i < std::size(kTimedPhases); ++i)
+        text += std::string(PhaseLabel(kTimedPhases[i])) + " not run\n";
 }
 
 } // namespace
@@ -153,12 +159,17 @@ std::string VerdictLine(const PhaseRecord& phase) {
 std::string PhaseResultLine(const PhaseRecord& phase) {
     std::string line = std::string(PhaseLabel(phase.phase)) + " " + phase.line;
     if (!phase.error.empty()) return line + " (" + phase.error + ")";
+    // The figures an abort leaves, as the field's hint gives them.
+    if (phase.end == PhaseEnd::Aborted)
+        return line + " (" +
+               InterimText(static_cast<std::int32_t>(phase.bytes / 1024), phase.elapsedMs)
+                   .toStdString() +
+               ")";
     if (phase.end != PhaseEnd::Done) return line;
     if (phase.operationsPerSecond)
         line += ", " + FixedDecimal(*phase.operationsPerSecond, 1) + " operations per second";
-    // Whole percent rounded down, as varnel-cli's device line gives it.
     if (phase.deviceBytes && phase.bytes > 0)
-        line += ", device moved " + std::to_string(*phase.deviceBytes * 100 / phase.bytes) + " %";
+        line += ", device moved " + DeviceShare(*phase.deviceBytes, phase.bytes);
     return line;
 }
 
