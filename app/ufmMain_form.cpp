@@ -1,6 +1,7 @@
 // The main window's form description: every control with its starting properties. No event is
 // bound yet while it loads, so nothing fires.
 #include "about/resources_init.h"
+#include "app/accessible_names.h"
 #include "app/results_menu.h"
 #include "app/ufmMain.h"
 #include "toolkit/colors.h"
@@ -8,6 +9,7 @@
 #include <QFont>
 #include <QIcon>
 #include <QRadioButton>
+#include <QShortcut>
 #include <vector>
 
 namespace {
@@ -103,6 +105,7 @@ void TfmMain::LoadFormDescription() {
 
     cInfo = Make<TSpeedButton>(this, "cInfo", 0, 0, 25, 17);
     cInfo->SetCaption("info");
+    cInfo->SetHint("About Varnel (F1)");
     cInfo->SetFlat(true);
     QFont small("Tahoma");
     small.setPixelSize(9);
@@ -186,6 +189,7 @@ void TfmMain::LoadFormDescription() {
                                cFlushCache, cOptCache, cCacheAsTemp, cMsg});
     for (std::size_t i = 1; i < chain.size(); ++i)
         setTabOrder(chain[i - 1], chain[i]);
+    NameForScreenReaders(*this);
 }
 
 void TfmMain::BindEvents() {
@@ -206,4 +210,11 @@ void TfmMain::BindEvents() {
     connect(cSpinBlockSize, &TCSpinButton::OnUpClick, this, &TfmMain::cSpinBlockSizeUpClick);
     connect(cSpinBlockSize, &TCSpinButton::OnDownClick, this, &TfmMain::cSpinBlockSizeDownClick);
     resultsMenu_ = new TResultsMenu(*this);
+    // F1 opens the about window, as help does on most desktops; not during a run, when "info"
+    // is locked as well.
+    auto* aboutKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    aboutKey->setObjectName(QStringLiteral("cAboutKey"));
+    connect(aboutKey, &QShortcut::activated, this, [this] {
+        if (cInfo->isEnabled()) cInfoClick(cInfo);
+    });
 }
