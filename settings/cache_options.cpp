@@ -1,4 +1,5 @@
 // The cache mode and its two refinements, and the random-mode button.
+#include "app/accessible_names.h"
 #include "app/ufmMain.h"
 
 namespace {
@@ -30,4 +31,5 @@ void TfmMain::cCacheAsTempClick(TObject*) {
 
 void TfmMain::cRandomReadWriteClick(TObject*) {
     cRandomReadWrite->SetCaption(cRandomReadWrite->Down() ? "read/write" : "read only");
+    NameRandomMode(*this);
 }

@@ -1,0 +1,12 @@
+#pragma once
+// What a screen reader says of the main window: every control named by what it is and holds
+// ("Test size in MB", "Sequential write result"), the hints kept as its descriptions, and the
+// window announced as a window, not as the dialog its toolkit class is made of.
+
+class TfmMain;
+
+// Names the window's controls; called once its controls exist.
+void NameForScreenReaders(TfmMain& window);
+
+// The name of the random-mode toggle for its caption ("read/write", "read only").
+void NameRandomMode(TfmMain& window);
