@@ -9,16 +9,14 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
-namespace {
-
-// The name a person knows the storage by: the disk beneath, else the device, else the file
-// system (tmpfs has no device).
 QString DiskName(const StorageIdentity& storage) {
     std::string name = !storage.disks.empty()    ? storage.disks.front().name
                        : !storage.device.empty() ? storage.device
                                                  : storage.fileSystemType;
     return QString::fromStdString(name.empty() ? std::string("unknown") : name);
 }
+
+namespace {
 
 QDateTime LocalStart(const RunRecord& record) {
     return QDateTime::fromString(QString::fromStdString(record.startedAt), Qt::ISODate)

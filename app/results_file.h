@@ -17,5 +17,9 @@ bool SaveResultsFile(const RunRecord& record, const QString& path, QString* erro
 // The record of a JSON file the program wrote; nullopt with the reason in *error.
 std::optional<RunRecord> LoadResultsFile(const QString& path, QString* error);
 
+// The name a person knows the storage by: the disk beneath, else the device, else the file
+// system (tmpfs has no device).
+QString DiskName(const StorageIdentity& storage);
+
 // "vda 2026-12-17 14:05": the disk and the local start time, naming a saved run.
 QString RecordLabel(const RunRecord& record);

@@ -2,10 +2,11 @@
 
 #include "app/file_dialogs.h"
 #include "app/results_file.h"
+#include "app/results_folder.h"
+#include "app/run_state.h"
 #include "app/speed_chart.h"
 #include "app/ufmMain.h"
 #include "engine/record_text.h"
-#include "app/run_state.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -20,7 +21,8 @@ TResultsMenu::TResultsMenu(TfmMain& window)
     : QObject(&window), window_(window),
       aCopyResults(new QAction(QStringLiteral("Copy results"), this)),
       aSaveResults(new QAction(QStringLiteral("Save results…"), this)),
-      aSpeedChart(new QAction(QStringLiteral("Speed over time…"), this)) {
+      aSpeedChart(new QAction(QStringLiteral("Speed over time…"), this)),
+      folder_(new TResultsFolder(this)) {
     setObjectName(QStringLiteral("cResultsMenu"));
     aCopyResults->setObjectName(QStringLiteral("aCopyResults"));
     aSaveResults->setObjectName(QStringLiteral("aSaveResults"));
@@ -84,14 +86,16 @@ void TResultsMenu::CopyResultsClick() {
 void TResultsMenu::SaveResultsClick() {
     const RunRecord* record = window_.LastRecord();
     if (!record || Running) return;
-    const QString folder = ResultsFolder();
+    const QString folder = folder_->Start();
     const QString path = AskSaveFileName(
         &window_, QStringLiteral("dlgSaveResults"), QStringLiteral("Save results"),
         folder + "/" + DefaultResultsFileName(*record),
         {QStringLiteral("Varnel run record (*.json)"), QStringLiteral("Text (*.txt)")});
     // The run may not change while the dialog is open: no run starts behind a modal dialog.
+    if (path.isEmpty()) return;
+    folder_->Used(path);
     QString error;
-    if (path.isEmpty() || SaveResultsFile(*record, path, &error)) return;
+    if (SaveResultsFile(*record, path, &error)) return;
     QMessageBox::warning(&window_, QStringLiteral("Save results"),
                          QStringLiteral("Could not write %1: %2.").arg(path, error));
 }
@@ -100,7 +104,7 @@ void TResultsMenu::SpeedChartClick() {
     const RunRecord* record = window_.LastRecord();
     if (!record || Running) return;
     // Owned by the main window: a window of its own, closed and reopened as the same.
-    if (!speedChart_) speedChart_ = new TfmSpeedChart(&window_);
+    if (!speedChart_) speedChart_ = new TfmSpeedChart(&window_, folder_);
     speedChart_->ShowRecord(*record);
     speedChart_->show();
     speedChart_->raise();

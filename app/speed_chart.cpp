@@ -2,18 +2,23 @@
 
 #include "app/file_dialogs.h"
 #include "app/results_file.h"
+#include "app/results_folder.h"
 #include "engine/verdict.h"
 
 #include <QChart>
 #include <QChartView>
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLineSeries>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
+#include <cmath>
+#include <map>
 
 namespace {
 
@@ -69,6 +74,60 @@ std::vector<QPointF> SpeedPoints(const PhaseRecord& phase) {
     return points;
 }
 
+QString AxisLabelFormat(double minimum, double maximum, int tickCount) {
+    if (tickCount < 2 || maximum <= minimum) return QStringLiteral("%.0f");
+    const double step = (maximum - minimum) / (tickCount - 1);
+    int decimals = 0;
+    for (double scaled = step; decimals < 3; ++decimals, scaled *= 10.0)
+        if (std::abs(scaled - std::round(scaled)) < 1e-6 * std::max(1.0, scaled)) break;
+    return QStringLiteral("%.%1f").arg(decimals);
+}
+
+std::vector<QString> RunLabels(const std::vector<const RunRecord*>& records) {
+    std::vector<QDateTime> starts;
+    bool oneDate = true;
+    for (const RunRecord* record : records) {
+        starts.push_back(
+            QDateTime::fromString(QString::fromStdString(record->startedAt), Qt::ISODate)
+                .toLocalTime());
+        if (starts.back().date() != starts.front().date()) oneDate = false;
+    }
+    const auto labels = [&](const QString& timeFormat) {
+        std::vector<QString> out;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            QString label = DiskName(records[i]->storage);
+            if (starts[i].isValid())
+                label +=
+                    " " + starts[i].toString(oneDate ? timeFormat : "yyyy-MM-dd " + timeFormat);
+            out.push_back(label);
+        }
+        return out;
+    };
+    const auto distinct = [](const std::vector<QString>& names) {
+        std::map<QString, int> counts;
+        for (const QString& name : names)
+            if (++counts[name] > 1) return false;
+        return true;
+    };
+    std::vector<QString> out = labels(QStringLiteral("HH:mm"));
+    if (!distinct(out)) out = labels(QStringLiteral("HH:mm:ss"));
+    if (distinct(out)) return out;
+    // The same disk at the same second: only their order tells them apart.
+    std::map<QString, int> seen;
+    for (QString& label : out)
+        if (const int n = ++seen[label]; n > 1) label += QStringLiteral(" (%1)").arg(n);
+    return out;
+}
+
+QColor PhaseColor(std::size_t recordIndex, TimedPhase phase) {
+    // Hues far apart on the wheel: blue, orange, green, purple, red, teal, then round again.
+    static constexpr int kHues[] = {215, 30, 120, 280, 0, 180};
+    const int hue = kHues[recordIndex % std::size(kHues)];
+    // Dark, middle and light: the phases of one run read as one family.
+    const int lightness = phase == TimedPhase::Write ? 70 : phase == TimedPhase::Read ? 120 : 170;
+    return QColor::fromHsl(hue, 200, lightness);
+}
+
 QString PhaseSeriesName(const PhaseRecord& phase) {
     QString name = PhaseTitle(phase.phase);
     if (phase.verdict && *phase.verdict != Verdict::Disk)
@@ -76,8 +135,9 @@ QString PhaseSeriesName(const PhaseRecord& phase) {
     return name;
 }
 
-TfmSpeedChart::TfmSpeedChart(QWidget* owner)
-    : QWidget(owner, Qt::Window), chart_(new QChart), view_(new QChartView(chart_, this)),
+TfmSpeedChart::TfmSpeedChart(QWidget* owner, TResultsFolder* folder)
+    : QWidget(owner, Qt::Window), folder_(folder ? folder : new TResultsFolder(this)),
+      chart_(new QChart), view_(new QChartView(chart_, this)),
       cAddRun(new QPushButton(QStringLiteral("Add saved run…"), this)),
       cSavePicture(new QPushButton(QStringLiteral("Save picture…"), this)) {
     setObjectName(QStringLiteral("fmSpeedChart"));
@@ -100,6 +160,9 @@ TfmSpeedChart::TfmSpeedChart(QWidget* owner)
 
     connect(cAddRun, &QPushButton::clicked, this, &TfmSpeedChart::AddRunClick);
     connect(cSavePicture, &QPushButton::clicked, this, &TfmSpeedChart::SavePictureClick);
+    // Escape closes it, as it closes other windows of its kind.
+    auto* closeKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(closeKey, &QShortcut::activated, this, &QWidget::close);
     Redraw();
 }
 
@@ -120,8 +183,9 @@ bool TfmSpeedChart::SavePicture(const QString& path) {
 void TfmSpeedChart::AddRunClick() {
     const QString path =
         AskOpenFileName(this, QStringLiteral("dlgAddRun"), QStringLiteral("Add saved run"),
-                        ResultsFolder(), {QStringLiteral("Varnel run record (*.json)")});
+                        folder_->Start(), {QStringLiteral("Varnel run record (*.json)")});
     if (path.isEmpty()) return;
+    folder_->Used(path);
     QString error;
     const std::optional<RunRecord> record = LoadResultsFile(path, &error);
     if (!record) {
@@ -137,8 +201,10 @@ void TfmSpeedChart::SavePictureClick() {
     if (current_) name = DefaultResultsFileName(*current_).replace(".json", "-speed.png");
     const QString path =
         AskSaveFileName(this, QStringLiteral("dlgSavePicture"), QStringLiteral("Save picture"),
-                        ResultsFolder() + "/" + name, {QStringLiteral("PNG picture (*.png)")});
-    if (path.isEmpty() || SavePicture(path)) return;
+                        folder_->Start() + "/" + name, {QStringLiteral("PNG picture (*.png)")});
+    if (path.isEmpty()) return;
+    folder_->Used(path);
+    if (SavePicture(path)) return;
     QMessageBox::warning(this, windowTitle(), QStringLiteral("Could not write %1.").arg(path));
 }
 
@@ -163,23 +229,37 @@ void TfmSpeedChart::Redraw() {
     if (current_) records.push_back(&*current_);
     for (const RunRecord& record : saved_)
         records.push_back(&record);
-    // With runs laid over each other every series says whose it is.
+    // With runs laid over each other every series says whose it is, and the legend stands at
+    // the side, one entry a line, where the names have the room they need.
     const bool named = records.size() > 1;
+    const std::vector<QString> labels = RunLabels(records);
+    chart_->legend()->setAlignment(named ? Qt::AlignRight : Qt::AlignBottom);
     double lastSecond = 0.0;
     double topSpeed = 0.0;
-    for (const RunRecord* record : records) {
+    for (std::size_t index = 0; index < records.size(); ++index) {
+        const RunRecord* record = records[index];
         for (std::size_t run = 0; run < record->runs.size(); ++run) {
             for (const PhaseRecord& phase : record->runs[run].phases) {
                 auto* series = new QLineSeries;
                 QString name = PhaseSeriesName(phase);
                 if (record->runs.size() > 1)
                     name += QStringLiteral(", run %1").arg(static_cast<int>(run) + 1);
-                if (named) name = RecordLabel(*record) + ": " + name;
+                if (named) name = labels[index] + ": " + name;
                 series->setName(name);
-                for (const QPointF& point : SpeedPoints(phase)) {
+                QPen pen(PhaseColor(index, phase.phase), 2.0);
+                // The runs of one record share its colours; later ones are dashed.
+                if (run > 0) pen.setStyle(run % 2 ? Qt::DashLine : Qt::DotLine);
+                series->setPen(pen);
+                const std::vector<QPointF> points = SpeedPoints(phase);
+                for (const QPointF& point : points) {
                     series->append(point);
                     lastSecond = std::max(lastSecond, point.x());
                     topSpeed = std::max(topSpeed, point.y());
+                }
+                // A phase short enough for one sample has no line to draw: a point shows it.
+                if (points.size() == 1) {
+                    series->setPointsVisible(true);
+                    series->setMarkerSize(8.0);
                 }
                 chart_->addSeries(series);
                 series->attachAxis(time);
@@ -191,6 +271,8 @@ void TfmSpeedChart::Redraw() {
     speed->setRange(0.0, topSpeed > 0.0 ? topSpeed * 1.1 : 1.0);
     time->applyNiceNumbers();
     speed->applyNiceNumbers();
+    time->setLabelFormat(AxisLabelFormat(time->min(), time->max(), time->tickCount()));
+    speed->setLabelFormat(AxisLabelFormat(speed->min(), speed->max(), speed->tickCount()));
     chart_->setTitle(current_ ? QStringLiteral("Speed over time: %1").arg(RecordLabel(*current_))
                               : QStringLiteral("Speed over time"));
 }

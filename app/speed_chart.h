@@ -5,6 +5,7 @@
 
 #include "engine/run_record.h"
 
+#include <QColor>
 #include <QPointF>
 #include <QString>
 #include <QWidget>
@@ -24,11 +25,26 @@ std::vector<QPointF> SpeedPoints(const PhaseRecord& phase);
 // disk in brackets.
 QString PhaseSeriesName(const PhaseRecord& phase);
 
+// "%.1f" for ticks every half second: as many decimals as the axis's tick step needs, so that no
+// two labels read the same (at most three).
+QString AxisLabelFormat(double minimum, double maximum, int tickCount);
+
+// What names each record's series when several are laid over each other: its disk and start
+// time, the date only where the records' dates differ, seconds only where minutes coincide.
+std::vector<QString> RunLabels(const std::vector<const RunRecord*>& records);
+
+// The colour of a phase's series: one hue family per record (by its index), the three phases
+// in three shades of it.
+QColor PhaseColor(std::size_t recordIndex, TimedPhase phase);
+
+class TResultsFolder;
+
 class TfmSpeedChart : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TfmSpeedChart(QWidget* owner);
+    // The file dialogs start in the folder the folder memory gives (one of its own without it).
+    explicit TfmSpeedChart(QWidget* owner, TResultsFolder* folder = nullptr);
 
     // The run the chart shows first; the saved runs laid over it stay.
     void ShowRecord(const RunRecord& record);
@@ -44,6 +60,7 @@ private:
     void SavePictureClick();
     void Redraw();
 
+    TResultsFolder* folder_;
     QChart* chart_;
     QChartView* view_;
     QPushButton* cAddRun;

@@ -3,12 +3,17 @@
 #include "app/speed_chart.h"
 
 #include <QChart>
+#include <QChartView>
+#include <QDateTime>
 #include <QDir>
 #include <QImage>
+#include <QLegend>
 #include <QLineSeries>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QValueAxis>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <set>
 
 namespace {
@@ -134,6 +139,188 @@ TEST(SpeedChart, SavePictureWritesAPng) {
             colours.insert(picture.pixel(x, y));
     EXPECT_GT(colours.size(), 4u);
     EXPECT_FALSE(chart.SavePicture(folder.filePath("missing/speed.png")));
+}
+
+} // namespace
+
+namespace {
+
+struct AxisCase {
+    const char* name;
+    double minimum;
+    double maximum;
+    int tickCount;
+    const char* format;
+};
+
+void PrintTo(const AxisCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class AxisLabelFormatTest : public testing::TestWithParam<AxisCase> {};
+
+TEST_P(AxisLabelFormatTest, HasTheDecimalsTheTicksNeed) {
+    const AxisCase& c = GetParam();
+    const QString format = AxisLabelFormat(c.minimum, c.maximum, c.tickCount);
+    EXPECT_EQ(format.toStdString(), c.format);
+    // Every tick's label differs from the others.
+    std::set<QString> labels;
+    for (int i = 0; i < c.tickCount; ++i)
+        labels.insert(QString::asprintf(format.toLatin1().constData(),
+                                        c.minimum + i * (c.maximum - c.minimum) /
+                                                        std::max(1, c.tickCount - 1)));
+    EXPECT_EQ(labels.size(), static_cast<std::size_t>(c.tickCount));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ticks, AxisLabelFormatTest,
+    testing::Values(AxisCase{"WholeSeconds", 0.0, 4.0, 5, "%.0f"},
+                    AxisCase{"HalfSeconds", 0.0, 1.5, 4, "%.1f"},
+                    AxisCase{"QuarterSeconds", 0.0, 1.0, 5, "%.2f"},
+                    AxisCase{"TenthsOfASecond", 0.0, 0.4, 5, "%.1f"},
+                    AxisCase{"TwentiesOfMBs", 0.0, 100.0, 6, "%.0f"},
+                    AxisCase{"FineTicksStopAtThreeDecimals", 0.0, 0.01, 4, "%.3f"}),
+    [](const testing::TestParamInfo<AxisCase>& info) { return std::string(info.param.name); });
+
+RunRecord OnePhaseRecord(std::vector<PhaseSample> samples) {
+    RunRecord record;
+    record.startedAt = "2026-12-17T14:05:09Z";
+    record.storage.device = "vda";
+    record.runs.push_back({{Phase(TimedPhase::Write, std::move(samples), Verdict::Disk)}});
+    return record;
+}
+
+TEST(SpeedChart, TheTimeAxisOfAOneAndAHalfSecondPhaseHasDistinctLabels) {
+    TfmSpeedChart chart(nullptr);
+    chart.ShowRecord(OnePhaseRecord({{500, 5 * kMB}, {1000, 10 * kMB}, {1500, 15 * kMB}}));
+    auto* time = qobject_cast<QValueAxis*>(chart.Chart()->axes(Qt::Horizontal).value(0));
+    ASSERT_NE(time, nullptr);
+    std::vector<QString> labels;
+    for (int i = 0; i < time->tickCount(); ++i)
+        labels.push_back(QString::asprintf(time->labelFormat().toLatin1().constData(),
+                                           time->min() + i * (time->max() - time->min()) /
+                                                             (time->tickCount() - 1)));
+    const std::set<QString> distinct(labels.begin(), labels.end());
+    EXPECT_EQ(distinct.size(), labels.size()) << time->labelFormat().toStdString();
+    EXPECT_TRUE(distinct.count("0.5") || distinct.count("0.50"))
+        << time->labelFormat().toStdString();
+}
+
+TEST(SpeedChart, ASingleSamplePhaseIsDrawnAsAPoint) {
+    TfmSpeedChart chart(nullptr);
+    chart.resize(720, 480);
+    chart.ShowRecord(OnePhaseRecord({{40, 2 * kMB}}));
+    chart.show();
+    const std::vector<QLineSeries*> lines = LineSeries(chart);
+    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_EQ(lines[0]->count(), 1);
+    EXPECT_TRUE(lines[0]->pointsVisible());
+    // The picture holds the series' colour around the point.
+    QCoreApplication::processEvents();
+    const QImage picture = chart.grab().toImage();
+    const QChartView* view = chart.findChild<QChartView*>("cSpeedChart");
+    ASSERT_NE(view, nullptr);
+    const QPointF inChart = chart.Chart()->mapToPosition(lines[0]->at(0), lines[0]);
+    const QPoint at = view->mapTo(&chart, view->mapFromScene(chart.Chart()->mapToScene(inChart)));
+    const QColor colour = lines[0]->pen().color();
+    int near = 0;
+    for (int dx = -4; dx <= 4; ++dx)
+        for (int dy = -4; dy <= 4; ++dy) {
+            const QColor pixel = picture.pixelColor(at + QPoint(dx, dy));
+            if (std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green()) +
+                    std::abs(pixel.blue() - colour.blue()) <
+                60)
+                ++near;
+        }
+    EXPECT_GT(near, 4) << "no mark of the series' colour at " << at.x() << "," << at.y();
+}
+
+TEST(SpeedChart, TwoRunsEntriesSayWhichRunAndEachRunKeepsAHueFamily) {
+    TfmSpeedChart chart(nullptr);
+    const RunRecord first = KnownRecord("vda", "2026-12-17T14:05:09Z");
+    const RunRecord second = KnownRecord("vda", "2026-12-17T16:40:00Z");
+    chart.ShowRecord(first);
+    chart.AddSavedRecord(second);
+    const std::vector<QLineSeries*> lines = LineSeries(chart);
+    ASSERT_EQ(lines.size(), 6u);
+    const auto localTime = [](const RunRecord& record) {
+        return QDateTime::fromString(QString::fromStdString(record.startedAt), Qt::ISODate)
+            .toLocalTime()
+            .toString("HH:mm");
+    };
+    std::set<QString> names;
+    std::set<QRgb> colours;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const QString name = lines[i]->name();
+        names.insert(name);
+        colours.insert(lines[i]->pen().color().rgb());
+        const RunRecord& record = i < 3 ? first : second;
+        // Disk and time; one date for both, so it is left out.
+        EXPECT_TRUE(name.startsWith("vda " + localTime(record) + ": ")) << name.toStdString();
+        EXPECT_LT(name.size(), 40) << name.toStdString();
+    }
+    EXPECT_EQ(names.size(), 6u);
+    EXPECT_EQ(colours.size(), 6u);
+    const auto hue = [&](std::size_t i) { return lines[i]->pen().color().hslHue(); };
+    for (std::size_t i : {1u, 2u})
+        EXPECT_EQ(hue(i), hue(0));
+    for (std::size_t i : {4u, 5u})
+        EXPECT_EQ(hue(i), hue(3));
+    const int apart = std::abs(hue(0) - hue(3));
+    EXPECT_GE(std::min(apart, 360 - apart), 60);
+    EXPECT_EQ(chart.Chart()->legend()->alignment(), Qt::AlignRight);
+}
+
+struct LabelCase {
+    const char* name;
+    const char* firstStart;
+    const char* secondStart;
+    const char* timeFormat; // of the labels, in local time
+    bool numbered;          // the second is told apart by its order
+};
+
+void PrintTo(const LabelCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class RunLabelsTest : public testing::TestWithParam<LabelCase> {};
+
+TEST_P(RunLabelsTest, TellRunsApart) {
+    const LabelCase& c = GetParam();
+    const RunRecord first = KnownRecord("sda", c.firstStart);
+    const RunRecord second = KnownRecord("sda", c.secondStart);
+    const std::vector<QString> labels = RunLabels({&first, &second});
+    ASSERT_EQ(labels.size(), 2u);
+    const auto expected = [&](const RunRecord& record) {
+        return "sda " + QDateTime::fromString(QString::fromStdString(record.startedAt), Qt::ISODate)
+                            .toLocalTime()
+                            .toString(c.timeFormat);
+    };
+    EXPECT_EQ(labels[0], expected(first));
+    EXPECT_EQ(labels[1], expected(second) + (c.numbered ? " (2)" : ""));
+    EXPECT_NE(labels[0], labels[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, RunLabelsTest,
+    testing::Values(LabelCase{"SameDayTimeOnly", "2026-12-17T10:05:09Z", "2026-12-17T11:30:00Z",
+                              "HH:mm", false},
+                    LabelCase{"OtherDaysWithDate", "2026-12-17T10:05:09Z", "2026-11-02T10:05:09Z",
+                              "yyyy-MM-dd HH:mm", false},
+                    LabelCase{"SameMinuteWithSeconds", "2026-12-17T10:05:09Z",
+                              "2026-12-17T10:05:41Z", "HH:mm:ss", false},
+                    LabelCase{"SameSecondNumbered", "2026-12-17T10:05:09Z", "2026-12-17T10:05:09Z",
+                              "HH:mm:ss", true}),
+    [](const testing::TestParamInfo<LabelCase>& info) { return std::string(info.param.name); });
+
+TEST(SpeedChart, EscapeClosesTheWindow) {
+    TfmSpeedChart chart(nullptr);
+    chart.ShowRecord(KnownRecord("vda", "2026-12-17T14:05:09Z"));
+    chart.show();
+    chart.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&chart));
+    QTest::keyClick(&chart, Qt::Key_Escape);
+    EXPECT_FALSE(chart.isVisible());
 }
 
 } // namespace
