@@ -45,10 +45,6 @@ void NameForScreenReaders(TfmMain& window) {
     Name(window.cRandom, QStringLiteral("Random access result"));
     Name(window.cGauge, QStringLiteral("Progress of the running phase"));
     Name(window.cMsg, QStringLiteral("Messages"));
-    NameRandomMode(window);
-}
-
-void NameRandomMode(TfmMain& window) {
-    Name(window.cRandomReadWrite,
-         QStringLiteral("Random test: %1").arg(window.cRandomReadWrite->Caption()));
+    // A toggle: pressed, the random phase writes as well as reads; its caption says the same.
+    Name(window.cRandomReadWrite, QStringLiteral("Random test: read/write"));
 }

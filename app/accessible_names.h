@@ -7,6 +7,3 @@ class TfmMain;
 
 // Names the window's controls; called once its controls exist.
 void NameForScreenReaders(TfmMain& window);
-
-// The name of the random-mode toggle for its caption ("read/write", "read only").
-void NameRandomMode(TfmMain& window);

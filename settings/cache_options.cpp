@@ -1,5 +1,4 @@
 // The cache mode and its two refinements, and the random-mode button.
-#include "app/accessible_names.h"
 #include "app/ufmMain.h"
 
 namespace {
@@ -31,5 +30,4 @@ void TfmMain::cCacheAsTempClick(TObject*) {
 
 void TfmMain::cRandomReadWriteClick(TObject*) {
     cRandomReadWrite->SetCaption(cRandomReadWrite->Down() ? "read/write" : "read only");
-    NameRandomMode(*this);
 }

@@ -1,6 +1,7 @@
 // Save results...: the dialog it opens, the files it writes (the JSON varnel-cli compare reads,
 // the text block), and that the dialog leaves no settings of its own behind.
 #include "app/results_file.h"
+#include "app/speed_chart.h"
 #include "engine/record_json.h"
 #include "engine/record_text.h"
 #include "main_window_fixture.h"
@@ -11,6 +12,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <ctime>
 
@@ -161,6 +163,46 @@ TEST(ResultsFile, AFailedSaveSaysWhy) {
     QString error;
     EXPECT_FALSE(SaveResultsFile(record, "/nonexistent-folder/varnel.json", &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// The dialogs of the results and of the chart start in the folder used last in this session,
+// which nothing keeps on disk.
+TEST_F(SaveResultsTest, DialogsStartInTheFolderUsedLastInThisSession) {
+    const QString first = home_.path() + "/first";
+    const QString second = home_.path() + "/second";
+    ASSERT_TRUE(QDir().mkpath(first));
+    ASSERT_TRUE(QDir().mkpath(second));
+    FileDialogAnswer* saved = Save(first + "/run.json");
+    ASSERT_TRUE(saved->seen);
+    ASSERT_TRUE(QFileInfo::exists(first + "/run.json"));
+
+    FileDialogAnswer* again = Save({});
+    ASSERT_TRUE(again->seen);
+    EXPECT_EQ(again->offeredFolder, first);
+
+    // The chart's dialogs start there too, and a picture saved elsewhere moves it.
+    W().findChild<QAction*>("aSpeedChart")->trigger();
+    auto* chart = W().findChild<TfmSpeedChart*>("fmSpeedChart");
+    ASSERT_NE(chart, nullptr);
+    auto* add = new FileDialogAnswer("dlgAddRun", {});
+    add->setParent(window_.get());
+    chart->findChild<QPushButton*>("cAddRun")->click();
+    ASSERT_TRUE(add->seen);
+    EXPECT_EQ(add->offeredFolder, first);
+    auto* picture = new FileDialogAnswer("dlgSavePicture", second + "/speed.png");
+    picture->setParent(window_.get());
+    chart->findChild<QPushButton*>("cSavePicture")->click();
+    ASSERT_TRUE(picture->seen);
+    EXPECT_EQ(picture->offeredFolder, first);
+    EXPECT_TRUE(QFileInfo::exists(second + "/speed.png"));
+
+    FileDialogAnswer* last = Save({});
+    ASSERT_TRUE(last->seen);
+    EXPECT_EQ(last->offeredFolder, second);
+    // Nothing but the files saved: no settings file remembers the folders.
+    QStringList files = FilesUnderHome();
+    files.sort();
+    EXPECT_EQ(files, QStringList({first + "/run.json", second + "/speed.png"}));
 }
 
 } // namespace

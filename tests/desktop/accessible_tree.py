@@ -9,6 +9,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import Atspi
 
 program, log_path = sys.argv[1], sys.argv[2]
 failures = []
@@ -37,6 +38,9 @@ def find_application(process):
             try:
                 if application is not None and application.get_process_id() == process.pid \
                         and application.childCount > 0:
+                    # Every name read from the program as it is now, never from libatspi's
+                    # cache of what it said while it started.
+                    application.set_cache_mask(Atspi.Cache.NONE)
                     return application
             except Exception:
                 continue
@@ -58,7 +62,7 @@ EXPECTED = [
     ("Sequential read result", pyatspi.ROLE_TEXT, None),
     ("Random access result", pyatspi.ROLE_TEXT, None),
     ("Messages", pyatspi.ROLE_LIST, None),
-    ("Random test: read/write", None, None),
+    ("Random test: read/write", pyatspi.ROLE_TOGGLE_BUTTON, None),
     ("Run", pyatspi.ROLE_PUSH_BUTTON, None),
 ]
 # Roles of controls a user operates or reads a value from: each needs a name of its own.
@@ -101,6 +105,11 @@ try:
             fail("%r is a %s, expected %s" % (name, node.getRoleName(), role))
         if description is not None and node.description != description:
             fail("%r is described as %r, expected %r" % (name, node.description, description))
+
+    # The random mode is a toggle, pressed at the start: read/write.
+    toggles = [node for node in nodes if node.name == "Random test: read/write"]
+    if toggles and not toggles[0].getState().contains(pyatspi.STATE_CHECKED):
+        fail("the random-mode toggle is not pressed (read/write) at the start")
 
     # No control a user works with is nameless, and no two share a name.
     seen = {}
