@@ -2,6 +2,7 @@
 // message list.
 #include "app/ufmMain.h"
 
+#include "app/results_menu.h"
 #include "app/run_state.h"
 #include "platform/system_api.h"
 
@@ -24,6 +25,11 @@ TfmMain::TfmMain(QWidget* owner) : TForm(owner) {
 }
 
 TfmMain::~TfmMain() {
+    // The results menu filters the events of the window's parts and reads the window as it does.
+    // QDialog's destructor hides the window, which sends those parts events after this body has
+    // run: the menu goes now, while the window is whole, and its filters with it.
+    delete resultsMenu_;
+    resultsMenu_ = nullptr;
     if (fmMain == this) fmMain = nullptr;
 }
 

@@ -187,4 +187,18 @@ TEST_F(ResultsMenuTest, SpeedChartShowsTheLastRunAndFollowsTheNextOne) {
     EXPECT_EQ(W().findChildren<TfmSpeedChart*>().size(), 1);
 }
 
+// The menu filters the events of the window's parts and reads the window as it does. Hiding the
+// window as its base class ends sends those parts events: the menu and its filters must be gone
+// while the window is still a whole TfmMain.
+TEST_F(ResultsMenuTest, GoesWhileTheWindowIsWhole) {
+    auto* menu = W().findChild<TResultsMenu*>("cResultsMenu");
+    ASSERT_NE(menu, nullptr);
+    QObject* window = &W();
+    bool windowWhole = false;
+    QObject::connect(menu, &QObject::destroyed,
+                     [&] { windowWhole = qobject_cast<TfmMain*>(window) != nullptr; });
+    window_.reset();
+    EXPECT_TRUE(windowWhole);
+}
+
 } // namespace
