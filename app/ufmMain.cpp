@@ -4,6 +4,7 @@
 
 #include "app/results_menu.h"
 #include "app/run_state.h"
+#include "app/speed_chart.h"
 #include "platform/system_api.h"
 
 #include <QTimer>
@@ -27,7 +28,9 @@ TfmMain::TfmMain(QWidget* owner) : TForm(owner) {
 TfmMain::~TfmMain() {
     // The results menu filters the events of the window's parts and reads the window as it does.
     // QDialog's destructor hides the window, which sends those parts events after this body has
-    // run: the menu goes now, while the window is whole, and its filters with it.
+    // run: the menu goes now, while the window is whole, and its filters with it; the chart it
+    // opened first, as it holds the menu's folder memory.
+    if (resultsMenu_) delete resultsMenu_->SpeedChart();
     delete resultsMenu_;
     resultsMenu_ = nullptr;
     if (fmMain == this) fmMain = nullptr;
