@@ -188,8 +188,10 @@ PhaseOutcome PhaseRunner::Transfer(const Job& job) {
             outcome.end = PhaseEnd::Aborted;
             outcome.elapsedMs = clock_.tickMs() - startTick;
             outcome.measuredKB = blockSizeKB * i;
-            samples.push_back(
-                {outcome.elapsedMs, static_cast<std::uint64_t>(outcome.measuredKB) * 1024});
+            // The curve ends at the bytes really moved, i + 1 blocks, so that it never steps
+            // back from a sample taken after this block; the measured KB count one fewer.
+            samples.push_back({outcome.elapsedMs, static_cast<std::uint64_t>(i + 1) *
+                                                      static_cast<std::uint64_t>(blockBytes)});
             outcome.samples = std::move(samples);
             AddLatency(outcome, *latency, static_cast<std::uint64_t>(i) + 1, blockBytes);
             return outcome;

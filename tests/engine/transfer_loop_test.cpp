@@ -139,6 +139,39 @@ TEST_F(TransferLoopTest, StopRequestEndsThePhaseAfterTheCurrentBlock) {
     EXPECT_EQ(sink.steps.back().index, 10);
 }
 
+// A stop seen after a block whose sample was taken: the curve's last point is the blocks really
+// moved, never fewer than the sample before it (the measured KB count one block fewer).
+TEST_F(TransferLoopTest, AbortedCurveNeverStepsBackAndEndsAtTheBytesMoved) {
+    struct StoppingSink : RecordingSink {
+        StopRequest* stop = nullptr;
+        std::int32_t stopAt = 0;
+        void Step(const PhaseProgress& progress) override {
+            RecordingSink::Step(progress);
+            if (progress.index == stopAt) stop->Request();
+        }
+    };
+    for (const std::int32_t stopAt : {0, 10, 30}) {
+        SCOPED_TRACE(stopAt);
+        StoppingSink sink;
+        sink.stop = &stop_;
+        sink.stopAt = stopAt;
+        stop_.Clear();
+        ASSERT_TRUE(MakeFile(path_, 64 * 1024));
+        // 100 ms per tick read: every gauge point (each block here) takes a sample.
+        PhaseRunner runner(sink, stop_, FakeClock::Make(100));
+        const PhaseOutcome outcome = runner.Read(path_.c_str(), buffer_.data(), Plan(64));
+        ASSERT_EQ(outcome.end, PhaseEnd::Aborted);
+        EXPECT_EQ(outcome.measuredKB, stopAt * kBlockKB);
+        ASSERT_FALSE(outcome.samples.empty());
+        for (std::size_t k = 1; k < outcome.samples.size(); ++k) {
+            EXPECT_LE(outcome.samples[k - 1].bytes, outcome.samples[k].bytes) << k;
+            EXPECT_LE(outcome.samples[k - 1].elapsedMs, outcome.samples[k].elapsedMs) << k;
+        }
+        EXPECT_EQ(outcome.samples.back().bytes, static_cast<std::uint64_t>(stopAt + 1) * 1024);
+        EXPECT_EQ(outcome.samples.back().elapsedMs, outcome.elapsedMs);
+    }
+}
+
 TEST_F(TransferLoopTest, StopRequestedBeforeThePhaseStillMovesOneBlock) {
     stop_.Request();
     const PhaseOutcome outcome = ReadBlocks(64, 0);
