@@ -127,6 +127,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "varnel-cli: cannot write %s\n", options.csvPath.c_str());
         failed = true;
     }
+    // A reader that went away expects the end a write into its pipe brings, once the file is
+    // gone and what went to files is written.
+    if (IsBrokenPipe(stop.Cause())) EndByBrokenPipe();
     if (stop.Cause() > 0) return 128 + stop.Cause();
     return failed ? kFailed : 0;
 }

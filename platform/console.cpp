@@ -35,8 +35,26 @@ void StoreTerminationSignals(std::atomic<int>* received) {
 
 bool StandardOutputClosed() {
     // A pipe's write end reports an error once its reader is gone; a terminal or file never does.
-    pollfd output{STDOUT_FILENO, 0, 0};
-    return poll(&output, 1, 0) == 1 && (output.revents & (POLLERR | POLLHUP)) != 0;
+    pollfd streams[2] = {{STDOUT_FILENO, 0, 0}, {STDERR_FILENO, 0, 0}};
+    if (poll(streams, 2, 0) <= 0) return false;
+    for (const pollfd& stream : streams)
+        if ((stream.revents & (POLLERR | POLLHUP)) != 0) return true;
+    return false;
+}
+
+bool IsBrokenPipe(int signalNumber) {
+    return signalNumber == SIGPIPE;
+}
+
+void EndByBrokenPipe() {
+    std::signal(SIGPIPE, SIG_DFL);
+    sigset_t pipeOnly;
+    sigemptyset(&pipeOnly);
+    sigaddset(&pipeOnly, SIGPIPE);
+    sigprocmask(SIG_UNBLOCK, &pipeOnly, nullptr);
+    raise(SIGPIPE);
+    // Only where SIGPIPE cannot end the process (ignored by force): the same status by hand.
+    _exit(128 + SIGPIPE);
 }
 
 void RaiseBrokenPipe() {

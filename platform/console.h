@@ -12,9 +12,16 @@ bool StandardErrorIsTerminal();
 // receiver at a time: a later call names another.
 void StoreTerminationSignals(std::atomic<int>* received);
 
-// True when standard output is a pipe or socket whose reader has gone, before anything is
-// written to it.
+// True when standard output or standard error is a pipe or socket whose reader has gone, before
+// anything is written to it.
 bool StandardOutputClosed();
 
 // Sends the process SIGPIPE, as a write to the closed standard output would.
 void RaiseBrokenPipe();
+
+// Whether a stored signal is SIGPIPE.
+bool IsBrokenPipe(int signalNumber);
+
+// Ends the process by SIGPIPE with its default action, so that the shell sees the status a
+// pipe's reader expects (141) for a program that wrote into a closed pipe.
+[[noreturn]] void EndByBrokenPipe();
