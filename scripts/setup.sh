@@ -6,7 +6,7 @@ packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev li
     clang-format fio xvfb xauth xdotool x11-utils imagemagick desktop-file-utils dpkg-dev file
     fonts-wine fonts-liberation2 libcli11-dev nlohmann-json3-dev e2fsprogs mount python3-jsonschema
     lintian bash-completion qt6-charts-dev libqt6opengl6-dev xclip liburing-dev dbus at-spi2-core
-    python3-pyatspi)
+    python3-pyatspi clang libclang-rt-14-dev btrfs-progs)
 
 missing=()
 for package in "${packages[@]}"; do

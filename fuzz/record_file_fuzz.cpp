@@ -1,0 +1,20 @@
+// libFuzzer target: any bytes as a record file. The loader must refuse or read them, never
+// crash, hang, or let an exception out; a record it reads must write out and read back.
+#include "engine/record_file.h"
+#include "engine/record_json.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const RecordLoad loaded =
+        RecordFromText(std::string_view(reinterpret_cast<const char*>(data), size));
+    if (loaded.record.has_value() == !loaded.reason.empty()) std::abort();
+    if (loaded.record) {
+        const RecordLoad again = RecordFromText(RecordToJson(*loaded.record).dump());
+        if (!again.record) std::abort();
+    }
+    return 0;
+}
