@@ -1,5 +1,6 @@
 #include "app/results_file.h"
 
+#include "engine/record_file.h"
 #include "engine/record_json.h"
 #include "engine/record_text.h"
 
@@ -58,20 +59,7 @@ bool SaveResultsFile(const RunRecord& record, const QString& path, QString* erro
 }
 
 std::optional<RunRecord> LoadResultsFile(const QString& path, QString* error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error) *error = file.errorString();
-        return std::nullopt;
-    }
-    const QByteArray bytes = file.readAll();
-    const nlohmann::json document =
-        nlohmann::json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-    if (document.is_discarded()) {
-        if (error) *error = QStringLiteral("the file is not JSON");
-        return std::nullopt;
-    }
-    std::string reason;
-    std::optional<RunRecord> record = RecordFromJson(document, &reason);
-    if (!record && error) *error = QString::fromStdString(reason);
-    return record;
+    RecordLoad loaded = LoadRecordFile(QFile::encodeName(path).toStdString());
+    if (!loaded.record && error) *error = QString::fromStdString(loaded.reason);
+    return std::move(loaded.record);
 }

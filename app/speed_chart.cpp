@@ -189,8 +189,7 @@ void TfmSpeedChart::AddRunClick() {
     QString error;
     const std::optional<RunRecord> record = LoadResultsFile(path, &error);
     if (!record) {
-        QMessageBox::warning(this, windowTitle(),
-                             QStringLiteral("%1 is not a saved run: %2.").arg(path, error));
+        QMessageBox::warning(this, windowTitle(), QStringLiteral("%1 %2.").arg(path, error));
         return;
     }
     AddSavedRecord(*record);

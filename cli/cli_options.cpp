@@ -1,6 +1,7 @@
 #include "cli/cli_options.h"
 
 #include "engine/free_memory.h"
+#include "engine/run_record.h"
 #include "platform/file_api.h"
 
 #include <CLI/CLI.hpp>
@@ -11,7 +12,6 @@
 namespace {
 
 constexpr int kRefused = 2;
-constexpr int kMaxRuns = 1000;
 
 // The window's default: the available memory, three times it when the cache takes part.
 std::int32_t DefaultTestSizeMB(CacheMode mode) {
@@ -65,7 +65,7 @@ ParsedOptions ParseOptions(int argc, char** argv) {
                    "(default: 1)")
         ->check(CLI::Range(1, kMaxThreads));
     app.add_option("--runs", options.runs, "Runs, with the median of each phase (default: 1)")
-        ->check(CLI::Range(1, kMaxRuns));
+        ->check(CLI::Range(1, kMostRuns));
     app.add_option("--json", options.jsonPath,
                    "Write a JSON report to FILE, - for standard output");
     app.add_option("--text", options.textPath,

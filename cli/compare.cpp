@@ -1,15 +1,12 @@
 #include "cli/compare.h"
 
 #include "engine/decimal_text.h"
-#include "engine/record_json.h"
+#include "engine/record_file.h"
 #include "engine/record_median.h"
 #include "engine/record_text.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <functional>
-#include <system_error>
 
 namespace {
 
@@ -77,25 +74,6 @@ const std::vector<Aspect>& Aspects() {
 
 } // namespace
 
-std::optional<RunRecord> ReadRecordFile(const std::string& path, std::string* error) {
-    std::ifstream file(path);
-    if (!file) {
-        *error = "cannot be read: " + std::generic_category().message(errno);
-        return std::nullopt;
-    }
-    nlohmann::json document;
-    try {
-        document = nlohmann::json::parse(file);
-    } catch (const nlohmann::json::parse_error& fault) {
-        *error = std::string("is not JSON: ") + fault.what();
-        return std::nullopt;
-    }
-    std::string reason;
-    std::optional<RunRecord> record = RecordFromJson(document, &reason);
-    if (!record) *error = "is not a run record: " + reason;
-    return record;
-}
-
 std::string CompareText(const std::vector<std::string>& names,
                         const std::vector<RunRecord>& records) {
     std::string text;
@@ -140,12 +118,12 @@ int CompareRecordFiles(const std::vector<std::string>& paths) {
     std::vector<RunRecord> records;
     bool refused = false;
     for (const std::string& path : paths) {
-        std::string error;
-        std::optional<RunRecord> record = ReadRecordFile(path, &error);
-        if (record) {
-            records.push_back(std::move(*record));
+        RecordLoad loaded = LoadRecordFile(path);
+        if (loaded.record) {
+            records.push_back(std::move(*loaded.record));
         } else {
-            std::fprintf(stderr, "varnel-cli compare: %s %s\n", path.c_str(), error.c_str());
+            std::fprintf(stderr, "varnel-cli compare: %s %s\n", path.c_str(),
+                         loaded.reason.c_str());
             refused = true;
         }
     }

@@ -8,10 +8,6 @@
 #include <string>
 #include <vector>
 
-// The record a file holds; nullopt with the reason in *error when the file cannot be read, is no
-// JSON, or is not a run record of this program's schema.
-std::optional<RunRecord> ReadRecordFile(const std::string& path, std::string* error);
-
 // The table and the list of differences, for records read from the named files.
 std::string CompareText(const std::vector<std::string>& names,
                         const std::vector<RunRecord>& records);

@@ -1,36 +1,46 @@
 #pragma once
-// How many bytes the test folder's block device moved across a stretch of a run, from the
-// kernel's counters: whether a phase's bytes reached the disk or a cache served them. The
-// counters are the device's, so other processes' I/O on it during the stretch counts too.
+// How many bytes the test folder's block devices read and wrote across a stretch of a run, from
+// the kernel's counters: whether a phase's bytes reached the disk or a cache served them. The
+// counters are the devices', so other processes' I/O on them during the stretch counts too.
 
 #include "platform/block_device.h"
+#include "platform/storage_identity.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 class DeviceMeter {
 public:
-    // Finds the device under the directory; none when it has no block device or cannot be examined.
+    // The counters of the devices the run's one look at the storage found (the counted device,
+    // and a multi-device btrfs's others), under the same sysfs root.
+    DeviceMeter(const StorageIdentity& storage, const SystemRoots& roots);
+    // Looks the storage under the directory up itself; none when it has no block device.
     explicit DeviceMeter(const char* directory);
 
-    bool HasDevice() const { return storage_.device.has_value(); }
+    bool HasDevice() const { return !devices_.empty(); }
     // The kernel's name for the device (vda, nvme0n1p2, loop3); empty when there is none.
-    std::string DeviceName() const { return HasDevice() ? storage_.device->name : std::string(); }
+    std::string DeviceName() const { return HasDevice() ? devices_.front().name : std::string(); }
     // The file system's type (tmpfs, ext4...); empty when it is not known.
-    const std::string& FileSystemType() const { return storage_.fileSystemType; }
+    const std::string& FileSystemType() const { return fileSystemType_; }
 
     // Reads the counters as a stretch begins.
     void Start();
-    // The bytes read and written since Start; none when there is no device or its counters
-    // could not be read at either end.
+    // The bytes read and the bytes written since Start, summed over the devices; none when
+    // there is no device or the counters could not be read at either end.
+    std::optional<DeviceCounters> MovedSinceStart() const;
+    // Read and written together.
     std::optional<std::uint64_t> BytesSinceStart() const;
     // The average number of operations the device had queued or in flight since Start (its
     // time-in-queue over the wall time); none without a device or its counter.
     std::optional<double> QueueDepthSinceStart() const;
 
 private:
-    DirectoryStorage storage_;
+    std::optional<DeviceCounters> ReadAll() const;
+
+    std::vector<BlockDevice> devices_;
+    std::string fileSystemType_;
     std::optional<DeviceCounters> start_;
     std::uint64_t startNs_ = 0;
 };

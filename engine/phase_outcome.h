@@ -35,8 +35,12 @@ struct PhaseOutcome {
     // Bytes the folder's block device read and wrote from just before the open to just after
     // the close, outside the measured time; none when the folder has no device or no meter ran.
     std::optional<std::uint64_t> deviceBytes;
+    // The same, read and written apart.
+    std::optional<std::uint64_t> deviceReadBytes;
+    std::optional<std::uint64_t> deviceWrittenBytes;
     // Done, Aborted: the bytes done about every 100 ms, taken where the loop reads the tick for
-    // its events; the last is the phase's end, with its time and bytes.
+    // its events; the last is the phase's end, with its time and the bytes it really moved
+    // (after an abort one block more than measuredKB). They never decrease.
     std::vector<PhaseSample> samples;
     // The engine that carried the phase's operations.
     IoEngine engine = IoEngine::Classic;

@@ -23,6 +23,8 @@ PhaseRecord RecordPhase(TimedPhase phase, const PhaseOutcome& outcome, const Run
     record.phase = phase;
     record.end = outcome.end;
     record.deviceBytes = outcome.deviceBytes;
+    record.deviceReadBytes = outcome.deviceReadBytes;
+    record.deviceWrittenBytes = outcome.deviceWrittenBytes;
     record.samples = outcome.samples;
     record.latency = outcome.latency;
     record.deviceQueueDepth = outcome.deviceQueueDepth;

@@ -4,6 +4,11 @@
 #include "engine/record_median.h"
 #include "engine/record_names.h"
 
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <iterator>
+#include <regex>
 #include <stdexcept>
 #include <utility>
 
@@ -18,6 +23,10 @@ constexpr int kMedianDecimals = 2;
 
 Json Decimal(const std::optional<double>& value, int decimals) {
     return value ? Json(RoundedDecimal(*value, decimals)) : Json();
+}
+
+Json OrNull(const std::optional<std::uint64_t>& value) {
+    return value ? Json(*value) : Json();
 }
 
 Json TextOrNull(const std::string& text) {
@@ -91,7 +100,9 @@ Json PhaseJson(const PhaseRecord& phase) {
             {"mbPerSecond", Decimal(phase.mbPerSecond, kRateDecimals)},
             {"operationsPerSecond", Decimal(phase.operationsPerSecond, kRateDecimals)},
             {"microsecondsPerOperation", Decimal(phase.microsecondsPerOperation, kRateDecimals)},
-            {"deviceBytes", phase.deviceBytes ? Json(*phase.deviceBytes) : Json()},
+            {"deviceBytes", OrNull(phase.deviceBytes)},
+            {"deviceReadBytes", OrNull(phase.deviceReadBytes)},
+            {"deviceWrittenBytes", OrNull(phase.deviceWrittenBytes)},
             {"verdict", phase.verdict ? Json(VerdictName(*phase.verdict)) : Json()},
             {"verdictText", phase.verdictText},
             {"line", phase.line},
@@ -101,7 +112,9 @@ Json PhaseJson(const PhaseRecord& phase) {
             {"deviceQueueDepth", Decimal(phase.deviceQueueDepth, kQueueDepthDecimals)}};
 }
 
-// A reader that stops at the first fault, naming where it is: "runs[0].phases[2].bytes".
+// A reader that stops at the first fault, naming where it is: "runs[0].phases[2].bytes". Every
+// object is read against the list of its fields, so that a field of another program (or of a
+// later schema) is refused rather than silently dropped.
 struct Malformed : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
@@ -111,12 +124,23 @@ public:
     Reader(const nlohmann::json& value, std::string where)
         : value_(value), where_(std::move(where)) {}
 
+    // The object has exactly these fields: none missing, none of its own.
+    void Fields(std::initializer_list<const char*> names) const {
+        if (!value_.is_object()) Fail("is not an object");
+        for (const char* name : names)
+            if (!value_.contains(name)) throw Malformed(Path(name) + " is missing");
+        for (const auto& item : value_.items()) {
+            const bool known = std::any_of(names.begin(), names.end(),
+                                           [&](const char* name) { return item.key() == name; });
+            if (!known) throw Malformed(Path(item.key()) + " is not a field a run record has");
+        }
+    }
+
     Reader Member(const char* key) const {
         if (!value_.is_object()) Fail("is not an object");
         const auto found = value_.find(key);
-        const std::string path = where_.empty() ? key : where_ + "." + key;
-        if (found == value_.end()) throw Malformed(path + " is missing");
-        return Reader(*found, path);
+        if (found == value_.end()) throw Malformed(Path(key) + " is missing");
+        return Reader(*found, Path(key));
     }
 
     Reader Element(std::size_t index) const {
@@ -152,15 +176,27 @@ public:
                                            : static_cast<Integer>(value_.get<std::int64_t>());
     }
 
+    // A whole number from least to most.
+    template <typename Integer> Integer WholeWithin(Integer least, Integer most) const {
+        const Integer value = Whole<Integer>();
+        if (std::cmp_less(value, least) || std::cmp_greater(value, most))
+            Fail("is " + std::to_string(value) + ", outside " + std::to_string(least) + " to " +
+                 std::to_string(most));
+        return value;
+    }
+
     template <typename Integer> std::optional<Integer> WholeOrNull() const {
         if (IsNull()) return std::nullopt;
         return Whole<Integer>();
     }
 
-    std::optional<double> NumberOrNull() const {
+    // A rate: a number of zero or more, or null.
+    std::optional<double> RateOrNull() const {
         if (IsNull()) return std::nullopt;
         if (!value_.is_number()) Fail("is not a number");
-        return value_.get<double>();
+        const double value = value_.get<double>();
+        if (!std::isfinite(value) || value < 0.0) Fail("is not a rate of zero or more");
+        return value;
     }
 
     template <typename Value> Value Named(std::optional<Value> (*parse)(const std::string&)) const {
@@ -175,28 +211,47 @@ public:
     }
 
 private:
+    std::string Path(const std::string& key) const {
+        return where_.empty() ? key : where_ + "." + key;
+    }
+
     const nlohmann::json& value_;
     std::string where_;
 };
 
+// "2026-12-17T14:05:09Z", as the record writes its times.
+std::string UtcTime(const Reader& time) {
+    static const std::regex kUtcTime("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z");
+    const std::string text = time.Text();
+    if (!std::regex_match(text, kUtcTime)) time.Fail("is not a UTC time like 2026-12-17T14:05:09Z");
+    return text;
+}
+
 RecordSettings ReadSettings(const Reader& settings, int schema) {
+    if (schema == 1)
+        settings.Fields({"sizeMB", "blockKB", "cache", "flush", "optimize", "random", "runs"});
+    else
+        settings.Fields({"sizeMB", "blockKB", "cache", "flush", "optimize", "random", "runs",
+                         "depth", "threads", "engine"});
     RecordSettings read;
     if (schema >= 2) {
         read.depth.depth = settings.Member("depth").Whole<std::int32_t>();
         read.depth.threads = settings.Member("threads").Whole<std::int32_t>();
         read.engine = settings.Member("engine").Named(IoEngineFromName);
     }
-    read.sizeMB = settings.Member("sizeMB").Whole<std::int32_t>();
-    read.blockKB = settings.Member("blockKB").Whole<std::int32_t>();
+    read.sizeMB = settings.Member("sizeMB").WholeWithin<std::int32_t>(1, kLargestTestSizeMB);
+    read.blockKB = settings.Member("blockKB").WholeWithin<std::int32_t>(1, kLargestBlockSizeKB);
     read.cacheMode = settings.Member("cache").Named(CacheModeFromKey);
     read.flush = settings.Member("flush").Flag();
     read.optimise = settings.Member("optimize").Flag();
     read.randomReadWrite = settings.Member("random").Named(RandomReadWriteFromKey);
-    read.runs = settings.Member("runs").Whole<int>();
+    read.runs = settings.Member("runs").WholeWithin<int>(1, kMostRuns);
     return read;
 }
 
 DiskIdentity ReadDisk(const Reader& disk) {
+    disk.Fields({"name", "vendor", "model", "sizeBytes", "rotational", "logicalSectorBytes",
+                 "physicalSectorBytes", "transport", "link", "backingFile"});
     DiskIdentity read;
     read.name = disk.Member("name").Text();
     read.vendor = disk.Member("vendor").Text();
@@ -208,23 +263,30 @@ DiskIdentity ReadDisk(const Reader& disk) {
     read.physicalSectorBytes = disk.Member("physicalSectorBytes").Whole<std::uint32_t>();
     read.transport = disk.Member("transport").Named(TransportFromKey);
     const Reader link = disk.Member("link");
-    if (!link.IsNull())
+    if (!link.IsNull()) {
+        link.Fields({"text", "bitsPerSecond"});
         read.link = LinkRate{link.Member("text").Text(),
                              link.Member("bitsPerSecond").Whole<std::uint64_t>()};
+    }
     read.backingFile = disk.Member("backingFile").Text();
     return read;
 }
 
 StorageIdentity ReadStorage(const Reader& folder, const Reader& storage) {
+    folder.Fields({"path", "fileSystemType", "mountPoint", "mountOptions"});
+    storage.Fields({"device", "layers", "disks"});
     StorageIdentity read;
     read.path = folder.Member("path").Text();
     read.fileSystemType = folder.Member("fileSystemType").Text();
     read.mountPoint = folder.Member("mountPoint").Text();
     read.mountOptions = folder.Member("mountOptions").Text();
-    read.device = storage.Member("device").TextOrEmpty();
+    const Reader device = storage.Member("device");
+    read.device = device.TextOrEmpty();
+    if (!device.IsNull() && read.device.empty()) device.Fail("is empty; a record writes null");
     const Reader layers = storage.Member("layers");
     for (std::size_t i = 0; i < layers.Count(); ++i) {
         const Reader layer = layers.Element(i);
+        layer.Fields({"name", "kind", "label"});
         read.layers.push_back({layer.Member("name").Text(), layer.Member("kind").Text(),
                                layer.Member("label").Text()});
     }
@@ -235,10 +297,11 @@ StorageIdentity ReadStorage(const Reader& folder, const Reader& storage) {
 }
 
 LatencySummary ReadLatency(const Reader& latency) {
+    latency.Fields({"count", "meanUs", "p50Us", "p90Us", "p99Us", "p999Us", "p9999Us", "maxUs"});
     LatencySummary read;
     read.count = latency.Member("count").Whole<std::uint64_t>();
     const auto figure = [&latency](const char* key) {
-        const std::optional<double> value = latency.Member(key).NumberOrNull();
+        const std::optional<double> value = latency.Member(key).RateOrNull();
         if (!value) latency.Member(key).Fail("is not a number");
         return *value;
     };
@@ -252,7 +315,25 @@ LatencySummary ReadLatency(const Reader& latency) {
     return read;
 }
 
-PhaseRecord ReadPhase(const Reader& phase, int schema) {
+// Bytes a phase of these settings moves at most: what its plan moves when it completes.
+std::uint64_t MostPhaseBytes(const RecordSettings& settings, TimedPhase phase) {
+    RunSettings run;
+    run.testSizeMB = settings.sizeMB;
+    run.blockSizeKB = settings.blockKB;
+    const std::optional<RunPlan> plan = PlanRun(run);
+    return plan ? plan->PhaseBytes(phase) : 0;
+}
+
+PhaseRecord ReadPhase(const Reader& phase, const RecordSettings& settings, int schema) {
+    if (schema == 1)
+        phase.Fields({"phase", "outcome", "failedAt", "bytes", "elapsedMs", "mbPerSecond",
+                      "operationsPerSecond", "microsecondsPerOperation", "deviceBytes", "verdict",
+                      "verdictText", "line", "error", "samples"});
+    else
+        phase.Fields({"phase", "outcome", "failedAt", "bytes", "elapsedMs", "mbPerSecond",
+                      "operationsPerSecond", "microsecondsPerOperation", "deviceBytes",
+                      "deviceReadBytes", "deviceWrittenBytes", "verdict", "verdictText", "line",
+                      "error", "samples", "latency", "deviceQueueDepth"});
     PhaseRecord read;
     read.phase = phase.Member("phase").Named(PhaseFromKey);
     const std::string outcome = phase.Member("outcome").Text();
@@ -262,12 +343,18 @@ PhaseRecord ReadPhase(const Reader& phase, int schema) {
         phase.Member("outcome").Fail("\"" + outcome + "\" with failedAt \"" + failure +
                                      "\" is not an outcome");
     read.end = *end;
-    read.bytes = phase.Member("bytes").Whole<std::uint64_t>();
+    const std::uint64_t mostBytes = MostPhaseBytes(settings, read.phase);
+    read.bytes = phase.Member("bytes").WholeWithin<std::uint64_t>(0, mostBytes);
     read.elapsedMs = phase.Member("elapsedMs").Whole<std::uint32_t>();
-    read.mbPerSecond = phase.Member("mbPerSecond").NumberOrNull();
-    read.operationsPerSecond = phase.Member("operationsPerSecond").NumberOrNull();
-    read.microsecondsPerOperation = phase.Member("microsecondsPerOperation").NumberOrNull();
+    read.mbPerSecond = phase.Member("mbPerSecond").RateOrNull();
+    read.operationsPerSecond = phase.Member("operationsPerSecond").RateOrNull();
+    read.microsecondsPerOperation = phase.Member("microsecondsPerOperation").RateOrNull();
     read.deviceBytes = phase.Member("deviceBytes").WholeOrNull<std::uint64_t>();
+    // Schema 1 kept only their sum.
+    if (schema >= 2) {
+        read.deviceReadBytes = phase.Member("deviceReadBytes").WholeOrNull<std::uint64_t>();
+        read.deviceWrittenBytes = phase.Member("deviceWrittenBytes").WholeOrNull<std::uint64_t>();
+    }
     const Reader verdict = phase.Member("verdict");
     if (!verdict.IsNull()) read.verdict = verdict.Named(VerdictFromName);
     read.verdictText = phase.Member("verdictText").Text();
@@ -276,38 +363,81 @@ PhaseRecord ReadPhase(const Reader& phase, int schema) {
     const Reader samples = phase.Member("samples");
     for (std::size_t i = 0; i < samples.Count(); ++i) {
         const Reader sample = samples.Element(i);
+        sample.Fields({"elapsedMs", "bytes"});
         read.samples.push_back({sample.Member("elapsedMs").Whole<std::uint32_t>(),
-                                sample.Member("bytes").Whole<std::uint64_t>()});
+                                sample.Member("bytes").WholeWithin<std::uint64_t>(0, mostBytes)});
     }
     if (schema >= 2) {
         const Reader latency = phase.Member("latency");
         if (!latency.IsNull()) read.latency = ReadLatency(latency);
-        read.deviceQueueDepth = phase.Member("deviceQueueDepth").NumberOrNull();
+        read.deviceQueueDepth = phase.Member("deviceQueueDepth").RateOrNull();
     }
     return read;
 }
 
+MeasuredRun ReadRun(const Reader& run, const RecordSettings& settings, int schema) {
+    run.Fields({"complete", "phases"});
+    const bool complete = run.Member("complete").Flag();
+    const Reader phases = run.Member("phases");
+    if (phases.Count() > std::size(kTimedPhases)) phases.Fail("has more than three phases");
+    MeasuredRun read;
+    for (std::size_t j = 0; j < phases.Count(); ++j) {
+        read.phases.push_back(ReadPhase(phases.Element(j), settings, schema));
+        if (read.phases.back().phase != kTimedPhases[j])
+            phases.Element(j).Member("phase").Fail("is not the phase a run times in that place");
+        // A run stops at the first phase that does not complete.
+        if (j > 0 && read.phases[j - 1].end != PhaseEnd::Done)
+            phases.Element(j).Fail("follows a phase that did not complete");
+    }
+    if (complete != read.Complete())
+        run.Member("complete")
+            .Fail(complete ? "is true for a run that did not complete"
+                           : "is false for a run that completed");
+    return read;
+}
+
+void CheckMedian(const Reader& median) {
+    median.Fields({"write", "read", "random"});
+    for (const char* phase : {"write", "read", "random"})
+        median.Member(phase).RateOrNull();
+}
+
 RunRecord ReadRecord(const Reader& document, int schema) {
+    if (schema == 1)
+        document.Fields({"schema", "version", "startedAt", "endedAt", "hostName", "osName",
+                         "kernelRelease", "settings", "folder", "storage", "runs", "median"});
+    else
+        document.Fields({"schema", "kind", "version", "startedAt", "endedAt", "hostName", "osName",
+                         "kernelRelease", "settings", "folder", "storage", "runs", "median"});
     RunRecord record;
     record.schema = schema;
     if (schema >= 2) record.kind = document.Member("kind").Named(RecordKindFromKey);
     record.version = document.Member("version").Text();
-    record.startedAt = document.Member("startedAt").Text();
-    record.endedAt = document.Member("endedAt").Text();
+    record.startedAt = UtcTime(document.Member("startedAt"));
+    record.endedAt = UtcTime(document.Member("endedAt"));
     record.hostName = document.Member("hostName").Text();
     record.osName = document.Member("osName").Text();
     record.kernelRelease = document.Member("kernelRelease").Text();
     record.settings = ReadSettings(document.Member("settings"), schema);
     record.storage = ReadStorage(document.Member("folder"), document.Member("storage"));
     const Reader runs = document.Member("runs");
-    for (std::size_t i = 0; i < runs.Count(); ++i) {
-        const Reader phases = runs.Element(i).Member("phases");
-        MeasuredRun run;
-        for (std::size_t j = 0; j < phases.Count(); ++j)
-            run.phases.push_back(ReadPhase(phases.Element(j), schema));
-        record.runs.push_back(std::move(run));
-    }
+    if (runs.Count() > static_cast<std::size_t>(record.settings.runs))
+        runs.Fail("holds more runs than settings.runs asked for");
+    for (std::size_t i = 0; i < runs.Count(); ++i)
+        record.runs.push_back(ReadRun(runs.Element(i), record.settings, schema));
+    // The medians are worked out again from the runs; they are only checked for their form.
+    CheckMedian(document.Member("median"));
     return record;
+}
+
+// Every earlier schema stays readable: a record's shape is a promise.
+bool ReadableSchema(std::int64_t schema) {
+    return schema >= RunRecord::kOldestSchema && schema <= RunRecord::kSchema;
+}
+
+std::string ReadableSchemasText() {
+    if (RunRecord::kSchema == 1) return "1";
+    return (RunRecord::kSchema == 2 ? "1 and " : "1 to ") + std::to_string(RunRecord::kSchema);
 }
 
 } // namespace
@@ -349,13 +479,14 @@ std::optional<RunRecord> RecordFromJson(const nlohmann::json& document, std::str
         const auto schema = document.find("schema");
         if (schema == document.end())
             throw Malformed("the document has no \"schema\" number: it is not a run record");
-        if (!schema->is_number_integer() ||
-            schema->get<std::int64_t>() < RunRecord::kOldestSchema ||
-            schema->get<std::int64_t>() > RunRecord::kSchema)
-            throw Malformed("the document is of schema " + schema->dump() +
-                            "; this program reads schemas " +
-                            std::to_string(RunRecord::kOldestSchema) + " to " +
-                            std::to_string(RunRecord::kSchema));
+        if (!schema->is_number_unsigned() || !ReadableSchema(schema->get<std::int64_t>())) {
+            // A hostile file's "schema" may be anything, of any length: it is quoted short.
+            constexpr std::size_t kQuotedChars = 24;
+            std::string quoted = schema->dump();
+            if (quoted.size() > kQuotedChars) quoted = quoted.substr(0, kQuotedChars) + "...";
+            throw Malformed("the document is of schema " + quoted + "; this program reads schema " +
+                            ReadableSchemasText());
+        }
         return ReadRecord(Reader(document, ""), static_cast<int>(schema->get<std::int64_t>()));
     } catch (const Malformed& fault) {
         if (error) *error = fault.what();

@@ -35,8 +35,8 @@ std::optional<Value> Named(const Value (&values)[N], const char* (*nameOf)(Value
     return std::nullopt;
 }
 
-constexpr Verdict kVerdicts[] = {Verdict::Disk, Verdict::Cache, Verdict::Memory,
-                                 Verdict::FasterThanLink, Verdict::Unknown};
+constexpr Verdict kVerdicts[] = {Verdict::Disk,   Verdict::Cache,          Verdict::Compressed,
+                                 Verdict::Memory, Verdict::FasterThanLink, Verdict::Unknown};
 constexpr Transport kTransports[] = {Transport::Nvme, Transport::Sata,   Transport::Usb,
                                      Transport::Mmc,  Transport::Virtio, Transport::Loop,
                                      Transport::Zram, Transport::Ram,    Transport::Unknown};

@@ -16,12 +16,14 @@
 enum class Verdict {
     Disk,           // the device moved at least 95 % of the phase's bytes
     Cache,          // it moved less: a cache served the rest
+    Compressed,     // it wrote clearly less than an uncached write sent: a compressing or
+                    // deduplicating layer kept the rest from it
     Memory,         // the folder is held in memory (tmpfs, ramfs)
     FasterThanLink, // the rate exceeds what the disk's stated link can carry
     Unknown,        // no counters to go by (network, FUSE, an anonymous device)
 };
 
-// "disk", "cache", "memory", "faster than the link", "unknown".
+// "disk", "cache", "compressed or deduplicated", "memory", "faster than the link", "unknown".
 const char* VerdictName(Verdict verdict);
 
 struct PhaseRecord {
@@ -32,8 +34,11 @@ struct PhaseRecord {
     std::optional<double> mbPerSecond; // none after a failure
     std::optional<double> operationsPerSecond;
     std::optional<double> microsecondsPerOperation;
-    std::optional<std::uint64_t> deviceBytes; // none without a device
-    std::optional<Verdict> verdict;           // completed phases only
+    std::optional<std::uint64_t> deviceBytes; // read and written; none without a device
+    // Apart, as the verdict judges them; none without a device and in schema-1 records.
+    std::optional<std::uint64_t> deviceReadBytes;
+    std::optional<std::uint64_t> deviceWrittenBytes;
+    std::optional<Verdict> verdict;   // completed phases only
     std::string verdictText;          // the sentence that explains a verdict other than disk
     std::string line;                 // as the window's result field shows it
     std::string error;                // the system's reason after a failure
@@ -63,6 +68,9 @@ struct MeasuredRun {
     std::vector<PhaseRecord> phases; // in the order they ran; a failed run stops short of three
     bool Complete() const { return phases.size() == 3 && phases.back().end == PhaseEnd::Done; }
 };
+
+// The most runs one record holds (varnel-cli --runs).
+constexpr int kMostRuns = 1000;
 
 // What a record holds: a run's three phases, a profile's figures, a sustained write.
 enum class RecordKind { Run, Profile, Sustained };

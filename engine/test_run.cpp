@@ -16,8 +16,9 @@ bool TestRun::PrepareBuffer() {
 }
 
 void TestRun::CreateTestFile(const char* directory, const SystemRoots& roots) {
-    meter_.emplace(directory);
+    // One look at the storage: the counters read the devices the identity names.
     storage_ = IdentifyStorage(directory, roots);
+    meter_.emplace(storage_, roots);
     testFile_.emplace(directory);
 }
 
@@ -42,11 +43,15 @@ PhaseRecord TestRun::RunPhase(TimedPhase phase, RunObserver& observer, PhaseOutc
     if (phase == TimedPhase::Write)
         outcome = WithCreationReason(outcome, FileName(), CreationError());
     if (meter_) {
-        outcome.deviceBytes = meter_->BytesSinceStart();
         outcome.deviceQueueDepth = meter_->QueueDepthSinceStart();
+        if (const std::optional<DeviceCounters> moved = meter_->MovedSinceStart()) {
+            outcome.deviceReadBytes = moved->readBytes;
+            outcome.deviceWrittenBytes = moved->writtenBytes;
+            outcome.deviceBytes = moved->readBytes + moved->writtenBytes;
+        }
     }
     PhaseRecord record = RecordPhase(phase, outcome, plan_);
-    JudgePhase(storage_, record);
+    JudgePhase(storage_, record, TrafficOf(phase, plan_, readWrite));
     observer.PhaseFinished(record, outcome);
     return record;
 }

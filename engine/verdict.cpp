@@ -1,6 +1,10 @@
 #include "engine/verdict.h"
 
 #include "engine/decimal_text.h"
+#include "platform/file_api.h"
+
+#include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -19,6 +23,8 @@ const char* VerdictName(Verdict verdict) {
         return "disk";
     case Verdict::Cache:
         return "cache";
+    case Verdict::Compressed:
+        return "compressed or deduplicated";
     case Verdict::Memory:
         return "memory";
     case Verdict::FasterThanLink:
@@ -29,10 +35,72 @@ const char* VerdictName(Verdict verdict) {
     return "";
 }
 
+namespace {
+
+bool ApartKnown(const VerdictFacts& facts) {
+    return facts.deviceReadBytes && facts.deviceWrittenBytes &&
+           facts.traffic.readBytes + facts.traffic.writtenBytes > 0;
+}
+
+// The device moved less than 95 % of what was sent its way.
+bool Short(std::uint64_t deviceBytes, std::uint64_t sentBytes) {
+    return deviceBytes * 100 < sentBytes * kDiskSharePercent;
+}
+
+// Whole percent rounded down, as the device line gives it: of the direction the device fell
+// shortest in, when the directions are apart.
+std::uint64_t MovedPercent(const VerdictFacts& facts) {
+    if (!ApartKnown(facts))
+        return facts.phaseBytes == 0 ? 0 : facts.deviceBytes.value_or(0) * 100 / facts.phaseBytes;
+    std::uint64_t percent = UINT64_MAX;
+    if (facts.traffic.readBytes > 0)
+        percent = std::min(percent, *facts.deviceReadBytes * 100 / facts.traffic.readBytes);
+    if (facts.traffic.writtenBytes > 0)
+        percent = std::min(percent, *facts.deviceWrittenBytes * 100 / facts.traffic.writtenBytes);
+    return percent;
+}
+
+} // namespace
+
+PhaseTraffic TrafficOf(TimedPhase phase, const RunPlan& plan, bool randomReadWrite) {
+    PhaseTraffic traffic;
+    traffic.direct = (plan.sequentialFlags & FILE_FLAG_NO_BUFFERING) != 0;
+    const std::uint64_t bytes = plan.PhaseBytes(phase);
+    const auto block = static_cast<std::uint64_t>(plan.blockSizeBytes);
+    switch (phase) {
+    case TimedPhase::Write:
+        traffic.writtenBytes = bytes;
+        break;
+    case TimedPhase::Read:
+        traffic.readBytes = bytes;
+        break;
+    case TimedPhase::Random:
+        if (randomReadWrite) {
+            const auto operations = static_cast<std::uint64_t>(plan.randomOperationCount);
+            traffic.writtenBytes = (operations + 1) / 2 * block;
+            traffic.readBytes = operations / 2 * block;
+        } else {
+            traffic.readBytes = bytes;
+        }
+        break;
+    }
+    return traffic;
+}
+
 Verdict JudgeVerdict(const VerdictFacts& facts) {
     if (facts.memoryBacked) return Verdict::Memory;
-    if (!facts.hasCountedDevice || !facts.deviceBytes) return Verdict::Unknown;
-    if (*facts.deviceBytes * 100 < facts.phaseBytes * kDiskSharePercent) return Verdict::Cache;
+    if (!facts.hasCountedDevice) return Verdict::Unknown;
+    if (ApartKnown(facts)) {
+        const bool writesShort = Short(*facts.deviceWrittenBytes, facts.traffic.writtenBytes);
+        // Written past the cache, the same block again and again: only a layer that compresses
+        // or deduplicates can have kept it from the disk.
+        if (writesShort && facts.traffic.direct) return Verdict::Compressed;
+        if (writesShort || Short(*facts.deviceReadBytes, facts.traffic.readBytes))
+            return Verdict::Cache;
+    } else {
+        if (!facts.deviceBytes) return Verdict::Unknown;
+        if (Short(*facts.deviceBytes, facts.phaseBytes)) return Verdict::Cache;
+    }
     if (facts.linkBitsPerSecond &&
         facts.mbPerSecond * kBytesPerMB * 8.0 > static_cast<double>(*facts.linkBitsPerSecond))
         return Verdict::FasterThanLink;
@@ -43,13 +111,14 @@ std::string VerdictSentence(Verdict verdict, const VerdictFacts& facts) {
     switch (verdict) {
     case Verdict::Disk:
         return {};
-    case Verdict::Cache: {
-        // Whole percent rounded down, as the device line gives it.
-        const std::uint64_t percent =
-            facts.phaseBytes == 0 ? 0 : facts.deviceBytes.value_or(0) * 100 / facts.phaseBytes;
-        return "the disk moved " + std::to_string(percent) +
+    case Verdict::Cache:
+        return "the disk moved " + std::to_string(MovedPercent(facts)) +
                " % of these bytes; the figure is mostly the cache's";
-    }
+    case Verdict::Compressed:
+        return "the disk wrote " + std::to_string(MovedPercent(facts)) +
+               " % of the bytes sent past the cache; every block carries the same data, so a "
+               "compressing or deduplicating layer kept the rest from it; the figure is not the "
+               "disk's";
     case Verdict::Memory:
         return "the folder is held in memory (" +
                (facts.fileSystemType.empty() ? std::string("tmpfs or ramfs")
@@ -70,10 +139,14 @@ std::string VerdictSentence(Verdict verdict, const VerdictFacts& facts) {
     return {};
 }
 
-VerdictFacts VerdictFactsOf(const StorageIdentity& storage, const PhaseRecord& phase) {
+VerdictFacts VerdictFactsOf(const StorageIdentity& storage, const PhaseRecord& phase,
+                            const PhaseTraffic& traffic) {
     VerdictFacts facts;
     facts.phaseBytes = phase.bytes;
     facts.deviceBytes = phase.deviceBytes;
+    facts.traffic = traffic;
+    facts.deviceReadBytes = phase.deviceReadBytes;
+    facts.deviceWrittenBytes = phase.deviceWrittenBytes;
     facts.hasCountedDevice = !storage.device.empty();
     facts.memoryBacked = MemoryFileSystem(storage.fileSystemType);
     facts.fileSystemType = storage.fileSystemType;
@@ -96,13 +169,13 @@ VerdictFacts VerdictFactsOf(const StorageIdentity& storage, const PhaseRecord& p
     return facts;
 }
 
-void JudgePhase(const StorageIdentity& storage, PhaseRecord& phase) {
+void JudgePhase(const StorageIdentity& storage, PhaseRecord& phase, const PhaseTraffic& traffic) {
     if (phase.end != PhaseEnd::Done) {
         phase.verdict.reset();
         phase.verdictText.clear();
         return;
     }
-    const VerdictFacts facts = VerdictFactsOf(storage, phase);
+    const VerdictFacts facts = VerdictFactsOf(storage, phase, traffic);
     phase.verdict = JudgeVerdict(facts);
     phase.verdictText = VerdictSentence(*phase.verdict, facts);
 }

@@ -101,7 +101,7 @@ std::optional<MountEntry> FindMount(std::istream& mountInfo, const std::string& 
     std::string line;
     while (std::getline(mountInfo, line)) {
         std::optional<MountEntry> entry = ParseMountInfoLine(line);
-        if (!entry || entry->majorMinor != majorMinor ||
+        if (!entry || (!majorMinor.empty() && entry->majorMinor != majorMinor) ||
             !MountPointHolds(entry->mountPoint, realPath))
             continue;
         // ">=": of mounts stacked on one point, the later hides the earlier.

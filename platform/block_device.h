@@ -39,6 +39,7 @@ std::optional<MountEntry> ParseMountInfoLine(const std::string& line);
 // The mount that holds the file at realPath (a path with no symbolic links) on the device
 // numbered majorMinor: of the table's mounts of that device, the one whose mount point is the
 // longest leading part of the path; the later one when mounts are stacked on the same point.
+// An empty majorMinor takes the mounts of any device.
 std::optional<MountEntry> FindMount(std::istream& mountInfo, const std::string& majorMinor,
                                     const std::string& realPath);
 

@@ -319,22 +319,131 @@ void IdentifyDevice(const std::string& deviceName, const SystemRoots& roots,
     Descend(tree, deviceName, 0, seen, identity);
 }
 
+namespace {
+
+constexpr int kMostStackedMounts = 4;
+
+// The option's value in a comma-separated list: "upperdir" of "rw,lowerdir=/a,upperdir=/b".
+std::string OptionValue(const std::string& options, const std::string& name) {
+    std::size_t at = 0;
+    while (at <= options.size()) {
+        const std::size_t end = std::min(options.find(',', at), options.size());
+        const std::string option = options.substr(at, end - at);
+        if (StartsWith(option, name + "=")) return option.substr(name.size() + 1);
+        at = end + 1;
+    }
+    return {};
+}
+
+// The kernel's name of the device a mount source names: "/dev/mapper/vg-root" is dm-0 where the
+// node resolves; "/dev/loop3" is loop3.
+std::string SourceDeviceName(const std::string& source) {
+    if (!StartsWith(source, "/dev/")) return {};
+    std::error_code error;
+    const fs::path resolved = fs::canonical(source, error);
+    return (error ? fs::path(source) : resolved).filename().string();
+}
+
+std::vector<std::string> Entries(const fs::path& directory) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error))
+        names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A btrfs lists its devices under fs/btrfs/<uuid>/devices/; the one whose list holds the mount's
+// source is this mount's, and all its devices count.
+std::vector<std::string> BtrfsDevices(const std::string& sourceName, const fs::path& sysfs) {
+    if (sourceName.empty()) return {};
+    for (const std::string& uuid : Entries(sysfs / "fs" / "btrfs")) {
+        const std::vector<std::string> devices = Entries(sysfs / "fs" / "btrfs" / uuid / "devices");
+        if (std::find(devices.begin(), devices.end(), sourceName) != devices.end()) return devices;
+    }
+    return {};
+}
+
+std::vector<std::string> DevicesOf(const std::string& path, const SystemRoots& roots, int depth);
+
+std::vector<std::string> NamedDevicesAt(const MountEntry& mount, const SystemRoots& roots,
+                                        int depth) {
+    const std::string sourceName = SourceDeviceName(mount.source);
+    if (mount.fileSystemType == "btrfs") return BtrfsDevices(sourceName, roots.sysfs);
+    if (mount.fileSystemType == "overlay") {
+        // The writes land in the upper directory, on a file system of its own.
+        const std::string upper = OptionValue(mount.superOptions, "upperdir");
+        return upper.empty() || depth >= kMostStackedMounts ? std::vector<std::string>()
+                                                            : DevicesOf(upper, roots, depth + 1);
+    }
+    // ZFS names its pool ("tank/home"), whose devices sysfs does not list; others name their
+    // block device.
+    if (sourceName.empty() || !SysfsTree(roots.sysfs).DeviceDirectory(sourceName)) return {};
+    return {sourceName};
+}
+
+std::optional<MountEntry> MountOf(const std::string& path, const SystemRoots& roots,
+                                  std::string* majorMinor) {
+    struct stat status {};
+    if (path.empty() || stat(path.c_str(), &status) != 0) return std::nullopt;
+    std::unique_ptr<char, void (*)(void*)> realPath(realpath(path.c_str(), nullptr), std::free);
+    if (!realPath) return std::nullopt;
+    *majorMinor = MajorMinor(status.st_dev);
+    std::ifstream mountInfo(roots.mountInfo);
+    std::optional<MountEntry> mount = FindMount(mountInfo, *majorMinor, realPath.get());
+    if (!mount) {
+        // A btrfs subvolume's files carry a device number of their own, not the one the table
+        // gives its mount: the mount whose point holds the path is the one.
+        std::ifstream again(roots.mountInfo);
+        mount = FindMount(again, "", realPath.get());
+        if (mount && mount->fileSystemType != "btrfs") mount.reset();
+    }
+    // A mount the table does not list still has its device number.
+    if (!mount) mount = MountEntry{};
+    return mount;
+}
+
+std::vector<std::string> DevicesOf(const std::string& path, const SystemRoots& roots, int depth) {
+    std::string majorMinor;
+    const std::optional<MountEntry> mount = MountOf(path, roots, &majorMinor);
+    if (!mount) return {};
+    const std::string name = BlockDeviceName(roots.sysfs, majorMinor);
+    if (!name.empty()) return {name};
+    return NamedDevicesAt(*mount, roots, depth);
+}
+
+} // namespace
+
+std::vector<std::string> NamedDevices(const MountEntry& mount, const SystemRoots& roots) {
+    return NamedDevicesAt(mount, roots, 0);
+}
+
 StorageIdentity IdentifyStorage(const std::string& directory, const SystemRoots& roots) {
     StorageIdentity identity;
     identity.path = directory;
-    struct stat status {};
-    if (directory.empty() || stat(directory.c_str(), &status) != 0) return identity;
-    std::unique_ptr<char, void (*)(void*)> realPath(realpath(directory.c_str(), nullptr),
-                                                    std::free);
-    if (!realPath) return identity;
-    const std::string majorMinor = MajorMinor(status.st_dev);
-    std::ifstream mountInfo(roots.mountInfo);
-    if (const std::optional<MountEntry> mount = FindMount(mountInfo, majorMinor, realPath.get())) {
-        identity.fileSystemType = mount->fileSystemType;
-        identity.mountPoint = mount->mountPoint;
-        identity.mountOptions = mount->Options();
+    std::string majorMinor;
+    const std::optional<MountEntry> mount = MountOf(directory, roots, &majorMinor);
+    if (!mount) return identity;
+    identity.fileSystemType = mount->fileSystemType;
+    identity.mountPoint = mount->mountPoint;
+    identity.mountOptions = mount->Options();
+    const std::string name = BlockDeviceName(roots.sysfs, majorMinor);
+    identity.countedDevices =
+        name.empty() ? NamedDevices(*mount, roots) : std::vector<std::string>{name};
+    if (identity.countedDevices.empty()) return identity;
+    identity.device = identity.countedDevices.front();
+    // The layers and disks beneath each counted device, each disk once.
+    for (const std::string& device : identity.countedDevices) {
+        StorageIdentity beneath;
+        IdentifyDevice(device, roots, beneath);
+        for (LayerIdentity& layer : beneath.layers)
+            identity.layers.push_back(std::move(layer));
+        for (DiskIdentity& disk : beneath.disks) {
+            const bool known =
+                std::any_of(identity.disks.begin(), identity.disks.end(),
+                            [&](const DiskIdentity& other) { return other.name == disk.name; });
+            if (!known) identity.disks.push_back(std::move(disk));
+        }
     }
-    identity.device = BlockDeviceName(roots.sysfs, majorMinor);
-    if (!identity.device.empty()) IdentifyDevice(identity.device, roots, identity);
     return identity;
 }

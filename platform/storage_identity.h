@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+struct MountEntry;
+
 enum class Transport { Unknown, Nvme, Sata, Usb, Mmc, Virtio, Loop, Zram, Ram };
 
 // "nvme", "sata", "usb", "mmc", "virtio", "loop", "zram", "ram", "unknown". "sata" stands for
@@ -56,6 +58,9 @@ struct StorageIdentity {
     std::string mountOptions; // the mount's and the superblock's options, comma-separated, each
                               // once; ro when either is read-only
     std::string device;       // the block device whose counters a run reads; empty: none
+    // Every block device the file system names as its own, whose counters a run adds up: the
+    // device above, then a multi-device btrfs's others. Not kept in the record.
+    std::vector<std::string> countedDevices;
     std::vector<LayerIdentity> layers; // from the counted device down, the device itself first
                                        // when it is a layer (a partition, dm, md)
     std::vector<DiskIdentity> disks;   // the whole disks beneath, each once, in the layers'
@@ -70,7 +75,14 @@ struct SystemRoots {
 };
 
 // The folder's storage; a folder that cannot be examined gives an identity with only its path.
+// A file system on an anonymous device number (btrfs, overlayfs, ZFS) is followed to the disk
+// through what it names: btrfs's devices under /sys/fs/btrfs/<uuid>/devices/, overlayfs's upper
+// directory, and for the rest the mount table's source where it is a block device.
 StorageIdentity IdentifyStorage(const std::string& directory, const SystemRoots& roots = {});
+
+// The block devices the mount names, by the kernel's names, when its device number is anonymous;
+// empty when it names none sysfs lists.
+std::vector<std::string> NamedDevices(const MountEntry& mount, const SystemRoots& roots);
 
 // The layers and disks beneath a block device named as the kernel names it (sda1, dm-0), from
 // the sysfs root; what IdentifyStorage uses once it has found the device. Replaces the

@@ -2,15 +2,23 @@
 // the picture it saves.
 #include "app/speed_chart.h"
 
+#include "support/modal_box_watcher.h"
+
+#include <QApplication>
 #include <QChart>
 #include <QChartView>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QLegend>
+#include <QLineEdit>
 #include <QLineSeries>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QValueAxis>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -139,6 +147,41 @@ TEST(SpeedChart, SavePictureWritesAPng) {
             colours.insert(picture.pixel(x, y));
     EXPECT_GT(colours.size(), 4u);
     EXPECT_FALSE(chart.SavePicture(folder.filePath("missing/speed.png")));
+}
+
+// "Add saved run…" reads through the same loader as varnel-cli compare: a hostile file is refused
+// with its reason in a box, and the chart keeps what it had.
+TEST(SpeedChart, AddSavedRunRefusesAHostileFileWithItsReason) {
+    QTemporaryDir home("/var/tmp/varnel-home-XXXXXX");
+    ASSERT_TRUE(home.isValid());
+    // The dialog keeps nothing in the user's real folders.
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit());
+    const QString path = home.filePath("huge-number.json");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{\"schema\": 2, \"version\": 1e999}");
+    }
+    TfmSpeedChart chart(nullptr);
+    chart.ShowRecord(KnownRecord("vda", "2026-12-17T14:05:09Z"));
+    chart.show();
+    // The open dialog gets the path typed and accepted; the box after it is answered.
+    QTimer dialogAnswer;
+    QObject::connect(&dialogAnswer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || dialog->objectName() != "dlgAddRun") return;
+        dialogAnswer.stop();
+        if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) name->setText(path);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    dialogAnswer.start(20);
+    ModalBoxWatcher boxes;
+    chart.findChild<QPushButton*>("cAddRun")->click();
+    ASSERT_TRUE(boxes.WaitForBoxes(1));
+    EXPECT_EQ(boxes.Boxes()[0].text,
+              path + " is not a run record: it holds a number too large for any record.");
+    EXPECT_EQ(LineSeries(chart).size(), 3u) << "nothing laid over";
 }
 
 } // namespace

@@ -81,8 +81,12 @@ TEST_F(SchemaValidation, RecordsThatBreakTheRulesAreCaught) {
          [](Json& d) { d["runs"][0]["phases"][1].erase("latency"); }},
         {"schema 1 with the fields of schema 2", [](Json& d) { d["schema"] = 1; }},
         {"a latency without its tail",
-         [](Json& d) { d["runs"][0]["phases"][0]["latency"] = {{"count", 1}, {"meanUs", 2.0}}; }},
+         [](Json& d) {
+             d["runs"][0]["phases"][0]["latency"] = {{"count", 1}, {"meanUs", 2.0}};
+         }},
         {"an unknown engine", [](Json& d) { d["settings"]["engine"] = "aio"; }},
+        {"schema 2 without the device's reads",
+         [](Json& d) { d["runs"][0]["phases"][0].erase("deviceReadBytes"); }},
         {"an unknown cache mode", [](Json& d) { d["settings"]["cache"] = "sometimes"; }},
         {"a local time", [](Json& d) { d["startedAt"] = "2026-12-17 15:05:09"; }},
         {"a rate as text", [](Json& d) { d["runs"][0]["phases"][0]["mbPerSecond"] = "83.0"; }},

@@ -5,6 +5,7 @@
 #include "platform/private_mount.h"
 
 #include "engine/phase_record.h"
+#include "engine/record_text.h"
 #include "engine/result_lines.h"
 #include "engine/test_run.h"
 #include "platform/block_device.h"
@@ -226,6 +227,10 @@ TEST_F(RunOnRealDevices, FigureFasterThanTheStatedLinkIsNotTheDisks) {
     sys.Link("dev/block/" + MajorMinor(folder.st_dev),
              "devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0/host6/target6:0:0/6:0:0:0/block/"
              "sdb/sdb1");
+    // The counters are read where the identity was found: the fixture's sdb1 counts with the
+    // real loop device's counters.
+    std::filesystem::create_symlink("/sys/dev/block/" + MajorMinor(folder.st_dev) + "/stat",
+                                    sys.root() + "/class/block/sdb1/stat");
 
     TestRun run(Plan(20, 256, CacheMode::Disabled));
     ASSERT_TRUE(run.PrepareBuffer());
@@ -235,6 +240,9 @@ TEST_F(RunOnRealDevices, FigureFasterThanTheStatedLinkIsNotTheDisks) {
     run.End();
     ASSERT_EQ(run.Storage().disks.size(), 1u);
     EXPECT_EQ(run.Storage().disks[0].transport, Transport::Usb);
+    // One look at the storage: the counters are the identity's device's.
+    ASSERT_NE(run.Meter(), nullptr);
+    EXPECT_EQ(run.Meter()->DeviceName(), run.Storage().device);
     constexpr double kLinkMBPerSecond = 480e6 / 8 / 1048576;
     int fasterThanTheLink = 0;
     for (const PhaseRecord& record : observer.records) {
@@ -245,6 +253,33 @@ TEST_F(RunOnRealDevices, FigureFasterThanTheStatedLinkIsNotTheDisks) {
         fasterThanTheLink += faster;
     }
     EXPECT_GE(fasterThanTheLink, 1) << "a loop device is faster than USB 2.0";
+}
+
+// btrfs gives its subvolumes anonymous device numbers; the run still finds its loop device
+// through btrfs's own device list, counts it, and judges the uncached phases the disk's. The
+// compress option shows in the storage line. The data of a run does not compress (the random
+// buffer), so the disk wrote what was sent.
+TEST_F(RunOnRealDevices, BtrfsOnALoopDeviceIsCountedAndItsDirectPhasesAreTheDisks) {
+    const LoopMount disk = MountLoop("btrfs", 256, "btrfs", "compress=zstd");
+    if (disk.point.empty() && !HasFailure()) GTEST_SKIP() << "no loop device or no btrfs";
+    ASSERT_FALSE(disk.point.empty());
+    TestRun run(Plan(40, 1024, CacheMode::Disabled));
+    ASSERT_TRUE(run.PrepareBuffer());
+    run.CreateTestFile(disk.point.c_str());
+    RecordingObserver observer;
+    EXPECT_TRUE(run.RunPhases(observer).Complete());
+    run.End();
+    EXPECT_EQ("/dev/" + run.Storage().device, disk.loop);
+    const std::string line = StorageLine(run.Storage());
+    EXPECT_NE(line.find("btrfs"), std::string::npos) << line;
+    EXPECT_NE(line.find("compress=zstd"), std::string::npos) << line;
+    ASSERT_EQ(observer.records.size(), 3u);
+    for (const PhaseRecord& record : observer.records) {
+        ASSERT_TRUE(record.deviceReadBytes && record.deviceWrittenBytes) << PhaseName(record.phase);
+        EXPECT_EQ(record.verdict, Verdict::Disk)
+            << PhaseName(record.phase) << ": " << record.verdictText;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(disk.point)) << "the test file is deleted";
 }
 
 } // namespace

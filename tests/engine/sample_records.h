@@ -78,8 +78,9 @@ inline RunRecord Complete() {
              "1024MB in 12.34s = 83.0MB per second"),
         Done(TimedPhase::Read, 1024 * kMB, 10000, 102.4, 1024 * kMB, Verdict::Disk,
              "1024MB in 10.00s = 102.4MB per second"),
-        Done(TimedPhase::Random, 102 * kMB + 4 * kMB / 10, 3000, 34.1333, 3 * kMB + kMB / 2,
-             Verdict::Cache, "102MB in 3.00s = 34.1MB per second"),
+        // A tenth of the 16384 blocks, 1638 operations of 64 KB.
+        Done(TimedPhase::Random, 1638 * 64 * 1024, 3000, 34.125, 3 * kMB + kMB / 2, Verdict::Cache,
+             "102MB in 3.00s = 34.1MB per second"),
     };
     run.phases[2].verdictText = "the disk moved 3 % of these bytes; the figure is mostly the "
                                 "cache's";

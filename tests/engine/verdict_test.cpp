@@ -83,6 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(VerdictName, NamesEveryVerdict) {
     EXPECT_STREQ(VerdictName(Verdict::Disk), "disk");
     EXPECT_STREQ(VerdictName(Verdict::Cache), "cache");
+    EXPECT_STREQ(VerdictName(Verdict::Compressed), "compressed or deduplicated");
     EXPECT_STREQ(VerdictName(Verdict::Memory), "memory");
     EXPECT_STREQ(VerdictName(Verdict::FasterThanLink), "faster than the link");
     EXPECT_STREQ(VerdictName(Verdict::Unknown), "unknown");
@@ -168,6 +169,89 @@ TEST(JudgePhase, OnlyCompletedPhasesGetAVerdict) {
     phase.end = PhaseEnd::Done;
     JudgePhase(storage, phase);
     EXPECT_EQ(phase.verdict, Verdict::Memory);
+}
+
+// Each direction against its own share: the device's reads and writes as a phase of the plan
+// sent them, uncached or through the cache.
+struct ApartCase {
+    const char* name;
+    TimedPhase phase;
+    bool randomReadWrite;
+    CacheMode cacheMode;
+    std::uint64_t deviceReadMB;
+    std::uint64_t deviceWrittenMB;
+    Verdict expected;
+};
+
+void PrintTo(const ApartCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class VerdictApart : public testing::TestWithParam<ApartCase> {};
+
+// 100 MB in 1 MB blocks: the random phase makes 10 operations, in read/write mode 5 writes and
+// 5 reads.
+TEST_P(VerdictApart, JudgesReadsByReadsAndWritesByWrites) {
+    const ApartCase& c = GetParam();
+    RunSettings settings;
+    settings.testSizeMB = 100;
+    settings.blockSizeKB = 1024;
+    settings.cacheMode = c.cacheMode;
+    const RunPlan plan = *PlanRun(settings);
+    const PhaseTraffic traffic = TrafficOf(c.phase, plan, c.randomReadWrite);
+    EXPECT_EQ(traffic.readBytes + traffic.writtenBytes, plan.PhaseBytes(c.phase));
+    PhaseRecord phase;
+    phase.phase = c.phase;
+    phase.bytes = plan.PhaseBytes(c.phase);
+    phase.mbPerSecond = 100.0;
+    phase.deviceReadBytes = c.deviceReadMB * kMB;
+    phase.deviceWrittenBytes = c.deviceWrittenMB * kMB;
+    phase.deviceBytes = *phase.deviceReadBytes + *phase.deviceWrittenBytes;
+    StorageIdentity storage;
+    storage.device = "loop0";
+    storage.fileSystemType = "btrfs";
+    JudgePhase(storage, phase, traffic);
+    EXPECT_EQ(phase.verdict, c.expected) << phase.verdictText;
+    EXPECT_EQ(phase.verdictText.empty(), c.expected == Verdict::Disk) << phase.verdictText;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Directions, VerdictApart,
+    testing::Values(
+        // The write-back of the write phase's dirty pages during a cached read is no read.
+        ApartCase{"CachedReadWithWriteBack", TimedPhase::Read, false, CacheMode::Enabled, 0, 100,
+                  Verdict::Cache},
+        ApartCase{"DirectReadFromTheDisk", TimedPhase::Read, false, CacheMode::Disabled, 100, 0,
+                  Verdict::Disk},
+        // Reads during a write (metadata, read-modify-write) do not make up for unwritten bytes.
+        ApartCase{"CachedWriteWithReads", TimedPhase::Write, false, CacheMode::Enabled, 100, 10,
+                  Verdict::Cache},
+        ApartCase{"DirectWriteOnTheDisk", TimedPhase::Write, false, CacheMode::Disabled, 0, 100,
+                  Verdict::Disk},
+        // Every block the same data, written past the cache, and the disk saw a tenth of it.
+        ApartCase{"DirectWriteCompressed", TimedPhase::Write, false, CacheMode::Disabled, 0, 10,
+                  Verdict::Compressed},
+        ApartCase{"RandomReadOnly", TimedPhase::Random, false, CacheMode::Disabled, 10, 0,
+                  Verdict::Disk},
+        ApartCase{"RandomReadWriteBothShares", TimedPhase::Random, true, CacheMode::Disabled, 5, 5,
+                  Verdict::Disk},
+        // The sum (10 MB) would pass; the reads' own share does not.
+        ApartCase{"RandomReadWriteReadsShort", TimedPhase::Random, true, CacheMode::Enabled, 0, 10,
+                  Verdict::Cache},
+        ApartCase{"RandomReadWriteWritesShortDirect", TimedPhase::Random, true, CacheMode::Disabled,
+                  5, 1, Verdict::Compressed}),
+    [](const testing::TestParamInfo<ApartCase>& info) { return std::string(info.param.name); });
+
+TEST(VerdictSentence, SaysWhatTheDiskWroteOfAnUncachedWrite) {
+    VerdictFacts facts = Facts(100 * kMB, 12 * kMB, 900.0);
+    facts.traffic = {0, 100 * kMB, true};
+    facts.deviceReadBytes = 0;
+    facts.deviceWrittenBytes = 12 * kMB;
+    ASSERT_EQ(JudgeVerdict(facts), Verdict::Compressed);
+    EXPECT_EQ(VerdictSentence(Verdict::Compressed, facts),
+              "the disk wrote 12 % of the bytes sent past the cache; every block carries the same "
+              "data, so a compressing or deduplicating layer kept the rest from it; the figure is "
+              "not the disk's");
 }
 
 } // namespace

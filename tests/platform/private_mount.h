@@ -90,6 +90,37 @@ protected:
         return {point, loop};
     }
 
+    // A fresh file system of the given type (mkfs.TYPE) on a loop device, mounted with the
+    // options; as MountExt4Loop otherwise. Empty point, with no failure, when the machine has no
+    // free loop device or no such file system.
+    LoopMount MountLoop(const std::string& name, int sizeMB, const std::string& type,
+                        const std::string& options) {
+        const std::string image = scratch_.file(name + ".img");
+        const std::string point = scratch_.file(name);
+        if (mkdir(point.c_str(), 0700) != 0) {
+            ADD_FAILURE() << "mkdir " << point << ": " << std::strerror(errno);
+            return {};
+        }
+        const std::string mkfs = "truncate -s " + std::to_string(sizeMB) + "M " + image +
+                                 " && mkfs." + type + " -q " + image + " >/dev/null 2>&1";
+        if (std::system(mkfs.c_str()) != 0) return {};
+        std::unique_ptr<FILE, int (*)(FILE*)> losetup(
+            popen(("losetup -f --show " + image + " 2>/dev/null").c_str(), "r"), pclose);
+        char line[256] = {};
+        if (!losetup || fgets(line, sizeof line, losetup.get()) == nullptr) return {};
+        std::string loop(line);
+        loop.erase(loop.find_last_not_of('\n') + 1);
+        loops_.push_back(loop);
+        if (mount(loop.c_str(), point.c_str(), type.c_str(), 0, options.c_str()) != 0) {
+            // A kernel without the file system: nothing to test here.
+            if (errno == ENODEV) return {};
+            ADD_FAILURE() << "mount " << type << " " << loop << ": " << std::strerror(errno);
+            return {};
+        }
+        mounts_.push_back(point);
+        return {point, loop};
+    }
+
     ScratchDir scratch_;
 
 private:

@@ -357,6 +357,72 @@ TEST(PlatformStorageIdentityTreePlain, FolderLeadsThroughItsDeviceNumberToTheDis
                                 LinkRate{"6.0 Gbit/s", 6'000'000'000ull * 8 / 10}));
 }
 
+// File systems on an anonymous device number are followed through what they name: btrfs's
+// device list, the mount table's source, or nothing where the system lists no device (a ZFS
+// pool's datasets name the pool only).
+struct NamedCase {
+    const char* name;
+    const char* fileSystem;
+    const char* source;
+    std::vector<std::string> btrfsDevices; // listed under fs/btrfs/<uuid>/devices/
+    std::vector<std::string> counted;
+    std::vector<std::string> disks;
+};
+
+void PrintTo(const NamedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PlatformStorageIdentityNamed : public testing::TestWithParam<NamedCase> {};
+
+TEST_P(PlatformStorageIdentityNamed, AnonymousDeviceNumberLeadsThroughWhatTheFileSystemNames) {
+    const NamedCase& c = GetParam();
+    ScratchDir scratch;
+    const std::string folder = scratch.file("data");
+    fs::create_directories(folder);
+    struct stat status {};
+    ASSERT_EQ(stat(folder.c_str(), &status), 0);
+    // The folder's real number is no device the fixture tree lists: it is as anonymous as a
+    // btrfs subvolume's.
+    FakeSysfs sys(scratch.file("sys"));
+    const std::string sda = SataDisk(sys, 1, "sda", "Disk A", "sda1");
+    const std::string sdb = SataDisk(sys, 2, "sdb", "Disk B", "sdb1");
+    sys.File("fs/btrfs/0b5e7d1c-other/devices/.keep", "");
+    for (const std::string& device : c.btrfsDevices)
+        sys.Link("fs/btrfs/3f6a9c2e-uuid/devices/" + device,
+                 (device[2] == 'a' ? sda : sdb) + "/" + device);
+    std::ofstream(scratch.file("mountinfo"))
+        << "27 1 " << MajorMinor(status.st_dev) << " / " << fs::canonical(scratch.path()).string()
+        << " rw,relatime - " << c.fileSystem << " " << c.source << " rw,compress=zstd:3\n";
+
+    const StorageIdentity identity =
+        IdentifyStorage(folder, SystemRoots{sys.root(), scratch.file("mountinfo")});
+    EXPECT_EQ(identity.fileSystemType, c.fileSystem);
+    EXPECT_EQ(identity.countedDevices, c.counted);
+    EXPECT_EQ(identity.device, c.counted.empty() ? std::string() : c.counted.front());
+    std::vector<std::string> disks;
+    for (const DiskIdentity& disk : identity.disks)
+        disks.push_back(disk.name);
+    EXPECT_EQ(disks, c.disks);
+    EXPECT_EQ(identity.mountOptions, "rw,relatime,compress=zstd:3");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileSystems, PlatformStorageIdentityNamed,
+    testing::Values(
+        NamedCase{"BtrfsOnOneDevice", "btrfs", "/dev/sdb1", {"sdb1"}, {"sdb1"}, {"sdb"}},
+        NamedCase{"BtrfsOnTwoDevices",
+                  "btrfs",
+                  "/dev/sdb1",
+                  {"sda1", "sdb1"},
+                  {"sda1", "sdb1"},
+                  {"sda", "sdb"}},
+        NamedCase{"BtrfsNotListed", "btrfs", "/dev/sdb1", {}, {}, {}},
+        NamedCase{"SourceIsTheDevice", "f2fs", "/dev/sda1", {}, {"sda1"}, {"sda"}},
+        NamedCase{"SourceNoDevice", "fuse.sshfs", "host:/export", {}, {}, {}},
+        NamedCase{"ZfsDatasetNamesItsPool", "zfs", "tank/data", {}, {}, {}}),
+    [](const testing::TestParamInfo<NamedCase>& info) { return std::string(info.param.name); });
+
 using PlatformStorageIdentity = PrivateMountTest;
 
 // A real loop device under a folder of an ext4 mounted from it.
@@ -421,6 +487,26 @@ TEST(PlatformStorageIdentityPlain, TransportNames) {
         {Transport::Loop, "loop"},       {Transport::Zram, "zram"}, {Transport::Ram, "ram"}};
     for (const auto& [transport, name] : names)
         EXPECT_STREQ(TransportName(transport), name);
+}
+
+// A real btrfs on a loop device: its subvolume's device number is anonymous, yet its device is
+// the loop device, and its compress option shows among its mount options.
+TEST_F(PlatformStorageIdentity, BtrfsOnALoopDeviceNamesTheLoopDevice) {
+    const LoopMount disk = MountLoop("btrfs", 160, "btrfs", "compress=zstd");
+    if (disk.point.empty() && !HasFailure()) GTEST_SKIP() << "no loop device or no btrfs";
+    ASSERT_FALSE(disk.point.empty());
+    struct stat status {};
+    ASSERT_EQ(stat(disk.point.c_str(), &status), 0);
+    EXPECT_EQ(BlockDeviceName("/sys", MajorMinor(status.st_dev)), "") << "btrfs is anonymous";
+
+    const StorageIdentity identity = IdentifyStorage(disk.point);
+    EXPECT_EQ(identity.fileSystemType, "btrfs");
+    EXPECT_EQ("/dev/" + identity.device, disk.loop);
+    EXPECT_EQ(identity.countedDevices, std::vector<std::string>{identity.device});
+    ASSERT_EQ(identity.disks.size(), 1u);
+    EXPECT_EQ(identity.disks[0].transport, Transport::Loop);
+    const std::string options = "," + identity.mountOptions + ",";
+    EXPECT_NE(options.find(",compress=zstd"), std::string::npos) << identity.mountOptions;
 }
 
 } // namespace
