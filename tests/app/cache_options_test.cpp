@@ -1,6 +1,7 @@
 // The cache modes and the random-mode button: how they set each other, and that every mode is
 // really measured with its own way of opening the file.
 #include "main_window_fixture.h"
+#include "support/case_names.h"
 
 #include "platform/file_api.h"
 #include <ostream>
@@ -50,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
     Modes, CacheModeTest,
     testing::Values(ModeCase{"cCacheEnabled", cbChecked, cbChecked, true, "6000"},
                     ModeCase{"cCacheAsTemp", cbUnchecked, cbGrayed, false, "6000"},
-                    ModeCase{"cCacheDisabled", cbUnchecked, cbUnchecked, false, "2000"}));
+                    ModeCase{"cCacheDisabled", cbUnchecked, cbUnchecked, false, "2000"}),
+    PrintedCaseName());
 
 TEST_F(MainWindowTest, DisabledModeFromAnotherModeResetsToFreeMemory) {
     W().cCacheAsTemp->SetChecked(true);
@@ -153,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
                                      POSIX_FADV_RANDOM},
                     MeasuredModeCase{"cCacheEnabled", false, true, false, 0, 0},
                     MeasuredModeCase{"cCacheEnabled", true, true, false, POSIX_FADV_SEQUENTIAL,
-                                     POSIX_FADV_RANDOM}));
+                                     POSIX_FADV_RANDOM}),
+    PrintedCaseName());
 
 TEST_F(MainWindowTest, RandomModeClickedDuringTheSequentialPhasesChangesThatRun) {
     SetSizes(10, 64);

@@ -1,6 +1,7 @@
 // The texts a phase's figures turn into, from the bytes the phase moved.
 #include "engine/result_lines.h"
 #include "engine/run_plan.h"
+#include "support/case_names.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -34,7 +35,8 @@ INSTANTIATE_TEST_SUITE_P(
                     // Three blocks of 3000 KB: 9000 KB moved, not the 10 MB asked for.
                     LineCase{1000, 9216000, "8MB in 1.00s = 8.8MB per second"},
                     // A time read as unsigned past 2^31 ms still gives a line.
-                    LineCase{0x80000000u, 1073741824, "1024MB in 2147483.65s = 0.0MB per second"}));
+                    LineCase{0x80000000u, 1073741824, "1024MB in 2147483.65s = 0.0MB per second"}),
+    PrintedCaseName());
 
 // Sizes against what a completed phase moves, its line and its rate: a block size that divides
 // the size moves it all; one that does not moves whole blocks only; a block larger than the file
@@ -82,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
         MovedCase{"DoesNotDivide", 10, 3000, 9216000, 3072000, "8MB in 1.00s = 8.8MB per second",
                   "2MB in 0.10s = 29.3MB per second"},
         MovedCase{"BlockLargerThanTheFile", 10, 20000, 20480000, 20480000,
-                  "19MB in 1.00s = 19.5MB per second", "19MB in 0.10s = 195.3MB per second"}));
+                  "19MB in 1.00s = 19.5MB per second", "19MB in 0.10s = 195.3MB per second"}),
+    [](const testing::TestParamInfo<MovedCase>& info) { return std::string(info.param.name); });
 
 TEST(RateTest, NoElapsedMillisecondGivesNoRate) {
     EXPECT_EQ(RateMBPerSecond(1048576, 0), 0.0f);

@@ -1,6 +1,7 @@
 // Runs through the real window: what the user sees during and after a run, and what is left on
 // the disk.
 #include "main_window_fixture.h"
+#include "support/case_names.h"
 
 #include <ostream>
 
@@ -167,7 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(BadSizesCase{"", "64", "'' is not a valid integer value."},
                     BadSizesCase{"20", "", "'' is not a valid integer value."},
                     BadSizesCase{"20", "0", "The block size must be at least 1 KB."},
-                    BadSizesCase{"3000000", "64", "The sizes are larger than a test can handle."}));
+                    BadSizesCase{"3000000", "64", "The sizes are larger than a test can handle."}),
+    PrintedCaseName());
 
 TEST_F(MainWindowTest, SecondRunClearsTheListAndKeepsAnEarlierHintUntilItsPhase) {
     SetSizes(10, 64);

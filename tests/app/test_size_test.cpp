@@ -1,5 +1,6 @@
 // The size fields: defaults, spin buttons, the two clickable labels and the check before a run.
 #include "main_window_fixture.h"
+#include "support/case_names.h"
 
 #include "settings/test_size.h"
 #include <ostream>
@@ -52,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
                     SpinCase{Spin::SizeDown, "", "512"}, SpinCase{Spin::SizeUp, "49999", "99998"},
                     SpinCase{Spin::SizeUp, "50000", "10"}, SpinCase{Spin::SizeUp, "", "2048"},
                     SpinCase{Spin::SizeUp, "120000", "10"},
-                    SpinCase{Spin::SizeDown, "120000", "60000"}));
+                    SpinCase{Spin::SizeDown, "120000", "60000"}),
+    PrintedCaseName());
 
 TEST_F(MainWindowTest, BlockSpinDoesNotTouchTheLabelCycle) {
     BlockSizeCycle = 64;
@@ -86,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SizeLabelTest,
                                          ToggleCase{2000, "2005", "2000"},
                                          ToggleCase{2000, "6000", "2000"},
                                          ToggleCase{40000, "100", "99999"},
-                                         ToggleCase{2, "5", "10"}));
+                                         ToggleCase{2, "5", "10"}),
+                         PrintedCaseName());
 
 TEST_F(MainWindowTest, SizeLabelOnAnEmptyFieldReportsTheConversionErrorAndChangesNothing) {
     W().cTestMbs->SetText("");
@@ -177,7 +180,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SizeWarningTest,
                                          WarningCase{"cCacheAsTemp", "5", "10", true},
                                          WarningCase{"cCacheEnabled", "2003", "2003", true},
                                          WarningCase{"cCacheEnabled", "2004", "2004", false},
-                                         WarningCase{"cCacheAsTemp", "6000", "6000", false}));
+                                         WarningCase{"cCacheAsTemp", "6000", "6000", false}),
+                         PrintedCaseName());
 
 TEST_F(MainWindowTest, SizeWarningRaisesTheConversionErrorOfAnEmptyField) {
     W().cTestMbs->SetText("");

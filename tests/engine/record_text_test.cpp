@@ -1,6 +1,7 @@
 // The record as people read it: the storage line, the verdict line and the block they paste.
 #include "engine/record_text.h"
 #include "sample_records.h"
+#include "support/case_names.h"
 
 #include <QByteArray>
 #include <gtest/gtest.h>
@@ -18,12 +19,12 @@ TEST_P(SizeTable, WritesBinaryUnits) {
     EXPECT_EQ(SizeText(GetParam().bytes), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, SizeTable,
-                         testing::Values(SizeCase{0, "0 B"}, SizeCase{512, "512 B"},
-                                         SizeCase{1536, "1.5 KiB"},
-                                         SizeCase{256ull << 30, "256 GiB"},
-                                         SizeCase{1000204886016, "931.5 GiB"},
-                                         SizeCase{2000398934016, "1.8 TiB"}));
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, SizeTable,
+    testing::Values(SizeCase{0, "0 B"}, SizeCase{512, "512 B"}, SizeCase{1536, "1.5 KiB"},
+                    SizeCase{256ull << 30, "256 GiB"}, SizeCase{1000204886016, "931.5 GiB"},
+                    SizeCase{2000398934016, "1.8 TiB"}),
+    [](const testing::TestParamInfo<SizeCase>& info) { return CaseName(info.param.text); });
 
 struct DurationCase {
     const char* name;
