@@ -158,6 +158,26 @@ TEST(ResultsFile, DefaultNameHoldsTheDiskAndTheLocalStartTime) {
     }
 }
 
+TEST(ResultsFile, DefaultNameTakesTheTimeInTheLocalZoneNotUtc) {
+    // Five and a half hours east of UTC (a POSIX zone, no zone files needed): the evening's run
+    // is named by the next morning's local date and time.
+    const QByteArray zoneBefore = qgetenv("TZ");
+    qputenv("TZ", "VRN-5:30");
+    tzset();
+    RunRecord record;
+    record.startedAt = "2026-12-17T20:05:09Z";
+    record.storage.device = "vda";
+    const std::string name = DefaultResultsFileName(record).toStdString();
+    const std::string label = RecordLabel(record).toStdString();
+    if (zoneBefore.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", zoneBefore);
+    tzset();
+    EXPECT_EQ(name, "varnel-vda-2026-12-18-0135.json");
+    EXPECT_EQ(label, "vda 2026-12-18 01:35");
+}
+
 TEST(ResultsFile, AFailedSaveSaysWhy) {
     RunRecord record;
     QString error;

@@ -75,17 +75,20 @@ TEST_P(LeftoverEntry, IsFoundOnlyWhenItIsVarnelsOwnRegularFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, LeftoverEntry,
-    testing::Values(EntryCase{"VRNa1B2c3.tmp", "file", true},
-                    EntryCase{"VRNa1B2c.tmp", "file", false},   // one character short
-                    EntryCase{"VRNa1B2c3d.tmp", "file", false}, // one too many
-                    EntryCase{"VRNa1-2c3.tmp", "file", false},  // not a name mkostemps makes
-                    EntryCase{"XYZa1B2c3.tmp", "file", false},  // another prefix
-                    EntryCase{"VRNa1B2c3.tmpx", "file", false}, // another suffix
-                    EntryCase{".VRNa1B2c.tmp", "file", false},  // hidden
-                    EntryCase{"VRNa1B2c3.tmp", "symlink", false},
-                    EntryCase{"VRNa1B2c3.tmp", "directory", false},
-                    EntryCase{"VRNa1B2c3.tmp", "fifo", false},
-                    EntryCase{"VRNa1B2c3.tmp", "foreign", false}),
+    testing::Values(
+        EntryCase{"VRNa1B2c3.tmp", "file", true},
+        EntryCase{"VRNa1B2c.tmp", "file", false},   // one character short
+        EntryCase{"VRNa1B2c3d.tmp", "file", false}, // one too many
+        EntryCase{"VRNa1-2c3.tmp", "file", false},  // not a name mkostemps makes
+        EntryCase{"VRNa1_2c3.tmp", "file", false},  // nor with any punctuation
+        EntryCase{"VRNa1.2c3.tmp", "file", false}, EntryCase{"VRNa1~2c3.tmp", "file", false},
+        EntryCase{"VRNa1+2c3.tmp", "file", false}, EntryCase{"VRNa1 2c3.tmp", "file", false},
+        EntryCase{"XYZa1B2c3.tmp", "file", false},  // another prefix
+        EntryCase{"VRNa1B2c3.tmpx", "file", false}, // another suffix
+        EntryCase{".VRNa1B2c.tmp", "file", false},  // hidden
+        EntryCase{"VRNa1B2c3.tmp", "symlink", false},
+        EntryCase{"VRNa1B2c3.tmp", "directory", false}, EntryCase{"VRNa1B2c3.tmp", "fifo", false},
+        EntryCase{"VRNa1B2c3.tmp", "foreign", false}),
     [](const testing::TestParamInfo<EntryCase>& info) {
         return std::to_string(info.index) + "_" + info.param.kind;
     });
