@@ -7,6 +7,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 
 namespace {
@@ -20,6 +21,17 @@ std::int32_t DefaultTestSizeMB(CacheMode mode) {
     return static_cast<std::int32_t>(std::clamp<std::uint64_t>(
         sizeMB, kSmallestTestSizeMB, static_cast<std::uint64_t>(kLargestTestSizeMB)));
 }
+
+// Refuses what is no whole number before a range check speaks of it as a value out of range.
+const CLI::Validator kWholeNumber(
+    [](const std::string& text) -> std::string {
+        const bool digits =
+            !text.empty() &&
+            text.find_first_not_of("0123456789", text[0] == '-' ? 1 : 0) == std::string::npos &&
+            text != "-";
+        return digits ? std::string() : text + " is no number: give a whole number";
+    },
+    "NUMBER");
 
 std::string TemporaryDirectory() {
     char path[MAX_PATH + 1] = {};
@@ -43,8 +55,10 @@ ParsedOptions ParseOptions(int argc, char** argv) {
     app.add_option("--size-mb", sizeMB,
                    "Test file size in MB (default: the available memory; three times it when "
                    "the cache takes part)")
+        ->check(kWholeNumber)
         ->check(CLI::Range(kSmallestTestSizeMB, kLargestTestSizeMB));
     app.add_option("--block-kb", blockKB, "Block size in KB (default: 64)")
+        ->check(kWholeNumber)
         ->check(CLI::Range(1, kLargestBlockSizeKB));
     app.add_option("--dir", options.directory,
                    "Folder of the test file (default: the folder for large temporary files)");
@@ -65,6 +79,7 @@ ParsedOptions ParseOptions(int argc, char** argv) {
                    "(default: 1)")
         ->check(CLI::Range(1, kMaxThreads));
     app.add_option("--runs", options.runs, "Runs, with the median of each phase (default: 1)")
+        ->check(kWholeNumber)
         ->check(CLI::Range(1, kMostRuns));
     app.add_option("--json", options.jsonPath,
                    "Write a JSON report to FILE, - for standard output");
@@ -76,12 +91,13 @@ ParsedOptions ParseOptions(int argc, char** argv) {
                    "- for standard output");
     app.add_flag("--quiet", options.quiet, "No progress line and no result lines");
     app.add_flag("--remove-leftovers", options.removeLeftovers,
-                 "Delete the test files that earlier runs left in the folder");
+                 "Delete the test files that earlier runs left in the folder; alone (with "
+                 "--dir at most), it runs no test");
     CLI::App* compare = app.add_subcommand(
         "compare", "Set the median MB/s of run records (--json files) side by side, with what "
                    "differs between them");
-    compare->add_option("files", options.compareFiles, "The JSON files; the first is the base")
-        ->required();
+    compare->add_option("files", options.compareFiles,
+                        "Two or more JSON files; the first is the base");
 
     try {
         app.parse(argc, argv);
@@ -96,8 +112,22 @@ ParsedOptions ParseOptions(int argc, char** argv) {
     }
 
     if (compare->parsed()) {
+        if (options.compareFiles.size() < 2) {
+            std::fprintf(stderr,
+                         "varnel-cli compare: needs two or more record files (written by "
+                         "varnel-cli --json or the window's Save results), the first the base\n");
+            return {std::nullopt, kRefused};
+        }
         options.compare = true;
         return {options, 0};
+    }
+    // --remove-leftovers with nothing that shapes a run only cleans the folder: a user who asks
+    // for the cleaning does not expect a test of the memory's size to follow.
+    if (options.removeLeftovers) {
+        options.cleanOnly = true;
+        for (const char* name : {"--size-mb", "--block-kb", "--cache", "--flush", "--optimize",
+                                 "--random", "--runs", "--json", "--text", "--csv"})
+            if (app.count(name) > 0) options.cleanOnly = false;
     }
 
     static const std::map<std::string, CacheMode> kModes{{"disabled", CacheMode::Disabled},
@@ -114,6 +144,17 @@ ParsedOptions ParseOptions(int argc, char** argv) {
     if (options.directory.size() >= MAX_PATH) {
         std::fprintf(stderr, "--dir: the folder's path is longer than %u characters\n",
                      MAX_PATH - 1);
+        return {std::nullopt, kRefused};
+    }
+    // Answered before anything runs, naming what is wrong with the folder itself.
+    std::error_code error;
+    const std::filesystem::file_status folder = std::filesystem::status(options.directory, error);
+    if (folder.type() == std::filesystem::file_type::not_found) {
+        std::fprintf(stderr, "--dir: the folder %s does not exist\n", options.directory.c_str());
+        return {std::nullopt, kRefused};
+    }
+    if (!error && !std::filesystem::is_directory(folder)) {
+        std::fprintf(stderr, "--dir: %s is not a folder\n", options.directory.c_str());
         return {std::nullopt, kRefused};
     }
     return {options, 0};

@@ -22,6 +22,7 @@ struct CliOptions {
     bool compare = false;
     std::vector<std::string> compareFiles;
     bool removeLeftovers = false; // delete the test files earlier runs left in the folder
+    bool cleanOnly = false;       // --remove-leftovers alone: clean the folder, run nothing
 };
 
 struct ParsedOptions {

@@ -13,9 +13,9 @@ void PrintNote(const QString& text) {
 
 } // namespace
 
-void HandleLeftovers(const std::string& directory, bool remove) {
+std::size_t HandleLeftovers(const std::string& directory, bool remove) {
     const std::vector<LeftoverFile> leftovers = FindLeftoverTestFiles(directory);
-    if (leftovers.empty()) return;
+    if (leftovers.empty()) return 0;
     const QString found = LeftoverFoundText(leftovers, QString::fromLocal8Bit(directory.c_str()));
     if (!remove) {
         QString text = found;
@@ -24,7 +24,7 @@ void HandleLeftovers(const std::string& directory, bool remove) {
         for (const LeftoverFile& file : leftovers)
             text += QStringLiteral("\n  ") + QString::fromLocal8Bit(file.path.c_str());
         PrintNote(text + QStringLiteral("\nvarnel-cli: --remove-leftovers deletes them."));
-        return;
+        return leftovers.size();
     }
     for (const LeftoverFile& file : leftovers) {
         switch (RemoveLeftoverFile(file)) {
@@ -40,4 +40,5 @@ void HandleLeftovers(const std::string& directory, bool remove) {
             break;
         }
     }
+    return leftovers.size();
 }

@@ -11,6 +11,7 @@
 #include "engine/record_json.h"
 #include "engine/record_median.h"
 #include "engine/record_text.h"
+#include "engine/sector_fit.h"
 #include "engine/test_run.h"
 #include "platform/console.h"
 
@@ -56,8 +57,12 @@ MeasuredRun RunOnce(const CliOptions& options, const RunPlan& plan, StopRequest&
     if (record.runs.empty()) {
         record.storage = run.Storage();
         if (printLines) std::printf("%s\n", StorageLine(record.storage).c_str());
+        // Before the first phase: blocks that end inside the disk's sectors change what it does.
+        const std::string sectorNote = PartialSectorNote(record.storage, plan.blockSizeKB);
+        if (!sectorNote.empty() && !options.quiet) std::fprintf(stderr, "%s\n", sectorNote.c_str());
     }
     face.SetStorage(record.storage);
+    face.SetBlockSize(plan.blockSizeBytes);
     MeasuredRun measured = run.RunPhases(face);
     run.End();
     return measured;
@@ -84,6 +89,12 @@ int main(int argc, char** argv) {
     const std::optional<RunPlan> plan = PlanRun(options.settings);
     if (!plan) return 2; // the options' checks refuse what the plan cannot take
 
+    if (options.cleanOnly) {
+        if (HandleLeftovers(options.directory, true) == 0)
+            std::fprintf(stderr, "varnel-cli: no test files left by earlier runs in %s\n",
+                         options.directory.c_str());
+        return 0;
+    }
     HandleLeftovers(options.directory, options.removeLeftovers);
     const DirectoryFacts facts = ExamineDirectory(options.directory.c_str());
     if (!CheckBeforeRun(options, *plan, facts)) return kFailed;

@@ -1,9 +1,12 @@
 #include "cli/run_report.h"
 
 #include "engine/decimal_text.h"
+#include "engine/record_text.h"
 #include "engine/result_lines.h"
+#include "engine/sector_fit.h"
 
-std::string DeviceLine(const StorageIdentity& storage, const PhaseRecord& phase) {
+std::string DeviceLine(const StorageIdentity& storage, const PhaseRecord& phase,
+                       std::int64_t blockSizeBytes) {
     // An aborted phase prints no figures to compare with; its JSON still has the device's bytes.
     if (phase.end != PhaseEnd::Done) return {};
     if (storage.device.empty())
@@ -15,10 +18,11 @@ std::string DeviceLine(const StorageIdentity& storage, const PhaseRecord& phase)
     const std::uint64_t deviceBytes = *phase.deviceBytes;
     std::string line =
         "device moved " + std::to_string((deviceBytes + kBytesPerMB / 2) / kBytesPerMB) + " MB";
-    // Whole percent, rounded down: 100% only when the device moved every byte the phase asked
-    // for.
-    if (phase.bytes > 0) line += " (" + std::to_string(deviceBytes * 100 / phase.bytes) + "%)";
+    if (phase.bytes > 0) line += " (" + DeviceShare(deviceBytes, phase.bytes) + ")";
     if (phase.deviceQueueDepth) line += ", queue depth " + FixedDecimal(*phase.deviceQueueDepth, 1);
+    // More than the phase's bytes, with blocks that end inside sectors: say why.
+    if (deviceBytes > phase.bytes && UnfilledSectorBytes(storage, blockSizeBytes) != 0)
+        line += std::string(", more than the phase's: ") + kPartialSectorReason;
     return line;
 }
 

@@ -4,12 +4,16 @@
 #include "engine/phase_outcome.h"
 #include "engine/run_record.h"
 
+#include <cstdint>
 #include <string>
 
 // "device moved 20 MB (100%)", or "device: none (tmpfs)" for a folder on no block device. Empty
 // after a phase that did not complete.
 // A phase at depth adds the depth the device saw: "device moved 20 MB (100%), queue depth 7.9".
-std::string DeviceLine(const StorageIdentity& storage, const PhaseRecord& phase);
+// A device that moved more than the phase's bytes with blocks that end inside its sectors says
+// why: "device moved 31 MB (153%), more than the phase's: read-modify-write of partial sectors".
+std::string DeviceLine(const StorageIdentity& storage, const PhaseRecord& phase,
+                       std::int64_t blockSizeBytes);
 
 // "Note: io_uring ran the phases, 32 operations in flight on each of 2 threads.", or why the
 // threads ran them instead.

@@ -31,7 +31,7 @@ void TerminalFace::PhaseFinished(const PhaseRecord& record, const PhaseOutcome& 
     }
     std::printf("%s %s\n", PhaseLabel(record.phase), record.line.c_str());
     if (storage_ != nullptr) {
-        const std::string deviceLine = DeviceLine(*storage_, record);
+        const std::string deviceLine = DeviceLine(*storage_, record, blockSizeBytes_);
         if (!deviceLine.empty()) std::printf("%s\n", deviceLine.c_str());
     }
     if (record.end == PhaseEnd::Done && record.latency)

@@ -13,6 +13,8 @@ public:
 
     // The storage of the run now beginning, for the device lines.
     void SetStorage(const StorageIdentity& storage) { storage_ = &storage; }
+    // The run's block size, for the device lines.
+    void SetBlockSize(std::int64_t blockSizeBytes) { blockSizeBytes_ = blockSizeBytes; }
 
     void PhaseStarting(TimedPhase phase, std::int32_t stepCount) override {
         progress_.PhaseStarting(phase, stepCount);
@@ -31,6 +33,7 @@ private:
     TerminalProgress& progress_;
     bool printLines_;
     const StorageIdentity* storage_ = nullptr;
+    std::int64_t blockSizeBytes_ = 0;
     bool deviceNoted_ = false;
     bool engineNoted_ = false;
 

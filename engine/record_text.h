@@ -4,6 +4,7 @@
 
 #include "engine/latency_summary.h"
 #include "engine/run_record.h"
+#include "engine/verdict.h"
 
 #include <string>
 
@@ -24,13 +25,13 @@ std::string CacheText(const RecordSettings& settings);
 // "Test size 1024 MB, block size 64 KB, cache enabled with flush and optimize, random read/write".
 std::string SettingsLine(const RecordSettings& settings);
 
-// "cache: the disk moved 3 % of these bytes; the figure is mostly the cache's"; empty for disk
+// "cache: the disk moved 3% of these bytes; the figure is mostly the cache's"; empty for disk
 // and for a phase without a verdict.
 std::string VerdictLine(const PhaseRecord& phase);
 
 // The result line of a phase as the window shows it, with its operations per second and the
 // device's share: "Sequential write: 1024MB in 12.34s = 83.0MB per second, 1327.7 operations
-// per second, device moved 100 %".
+// per second, device moved 100%".
 std::string PhaseResultLine(const PhaseRecord& phase);
 
 // The block people paste: program and version with the run's local date and time, the storage

@@ -107,16 +107,21 @@ Verdict JudgeVerdict(const VerdictFacts& facts) {
     return Verdict::Disk;
 }
 
+std::string DeviceShare(std::uint64_t deviceBytes, std::uint64_t phaseBytes) {
+    if (phaseBytes == 0) return "-";
+    return std::to_string(deviceBytes * 100 / phaseBytes) + "%";
+}
+
 std::string VerdictSentence(Verdict verdict, const VerdictFacts& facts) {
     switch (verdict) {
     case Verdict::Disk:
         return {};
     case Verdict::Cache:
         return "the disk moved " + std::to_string(MovedPercent(facts)) +
-               " % of these bytes; the figure is mostly the cache's";
+               "% of these bytes; the figure is mostly the cache's";
     case Verdict::Compressed:
         return "the disk wrote " + std::to_string(MovedPercent(facts)) +
-               " % of the bytes sent past the cache; every block carries the same data, so a "
+               "% of the bytes sent past the cache; every block carries the same data, so a "
                "compressing or deduplicating layer kept the rest from it; the figure is not the "
                "disk's";
     case Verdict::Memory:

@@ -45,7 +45,7 @@ struct VerdictFacts {
 Verdict JudgeVerdict(const VerdictFacts& facts);
 
 // The sentence that explains a verdict other than disk, in the figures of the facts; empty for
-// disk. For example "the disk moved 3 % of these bytes; the figure is mostly the cache's".
+// disk. For example "the disk moved 3% of these bytes; the figure is mostly the cache's".
 std::string VerdictSentence(Verdict verdict, const VerdictFacts& facts);
 
 // The facts of a completed phase on the given storage. The link ceiling is the sum of the disks'
@@ -58,3 +58,8 @@ VerdictFacts VerdictFactsOf(const StorageIdentity& storage, const PhaseRecord& p
 // Sets phase.verdict and phase.verdictText for a completed phase; clears them for any other.
 void JudgePhase(const StorageIdentity& storage, PhaseRecord& phase,
                 const PhaseTraffic& traffic = {});
+
+// The device's share of a phase's bytes, whole percent rounded down (100% only when the device
+// moved every byte the phase asked for): "100%". The one way the verdict, the text block and
+// varnel-cli's device line write it.
+std::string DeviceShare(std::uint64_t deviceBytes, std::uint64_t phaseBytes);

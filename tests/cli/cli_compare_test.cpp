@@ -141,4 +141,18 @@ TEST_F(CliCompare, NeedsAtLeastOneFile) {
     EXPECT_FALSE(result.err.isEmpty());
 }
 
+// With no file or one, it says what it needs, not CLI11's "files is required".
+TEST_F(CliCompare, SaysItNeedsTwoOrMoreRecordFiles) {
+    for (const QStringList& arguments :
+         {QStringList{"compare"},
+          QStringList{"compare", WriteRecord("one.json", sample::Complete())}}) {
+        const CliResult result = RunCli(arguments);
+        EXPECT_EQ(result.exitStatus, 2);
+        EXPECT_TRUE(result.err.contains("needs two or more record files"))
+            << result.err.toStdString();
+        EXPECT_FALSE(result.err.contains("required")) << result.err.toStdString();
+        EXPECT_TRUE(result.out.isEmpty());
+    }
+}
+
 } // namespace

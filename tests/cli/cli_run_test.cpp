@@ -6,6 +6,7 @@
 #include "engine/result_lines.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <nlohmann/json.hpp>
@@ -232,29 +233,20 @@ TEST_F(CliRunTest, QuietRunPrintsNothingAndStillMeasures) {
     EXPECT_TRUE(result.out.isEmpty()) << result.out.toStdString();
 }
 
-TEST_F(CliRunTest, MissingFolderPrintsTheWriteLineAndTheReasonAndExitsOne) {
-    const CliResult result =
-        RunCli({"--size-mb", "10", "--cache", "enabled", "--dir", dir_.filePath("missing")});
-    EXPECT_EQ(result.exitStatus, 1);
-    const QStringList lines = result.OutLines();
-    ASSERT_EQ(lines.size(), 2) << result.out.toStdString();
-    EXPECT_TRUE(lines[0].startsWith(dir_.filePath("missing") + " on ")) << lines[0].toStdString();
-    EXPECT_EQ(lines[1], "Sequential write: Aborted...");
-    EXPECT_TRUE(result.err.contains(QString::fromLocal8Bit(std::strerror(ENOENT))))
-        << result.err.toStdString();
-}
-
-TEST_F(CliRunTest, FailureIsAnErrorPhaseInTheJson) {
-    const CliResult result = RunCli({"--size-mb", "10", "--cache", "enabled", "--dir",
-                                     dir_.filePath("missing"), "--json", "-"});
-    EXPECT_EQ(result.exitStatus, 1);
-    const nlohmann::json report = nlohmann::json::parse(result.out.toStdString());
-    const nlohmann::json& phases = report.at("runs")[0].at("phases");
-    ASSERT_EQ(phases.size(), 1u);
-    EXPECT_EQ(phases[0].at("outcome"), "error");
-    EXPECT_EQ(phases[0].at("error"), std::strerror(ENOENT));
-    EXPECT_TRUE(phases[0].at("verdict").is_null());
-    EXPECT_TRUE(report.at("median").at("write").is_null());
+// A folder that does not exist is answered before the run, named as missing; a folder the file
+// cannot be created in is the run's failure (cli_first_hour_test.cpp, on a read-only mount).
+TEST_F(CliRunTest, MissingFolderIsRefusedBeforeTheRunNamingIt) {
+    for (const QStringList& more : {QStringList{}, QStringList{"--json", "-"}}) {
+        const CliResult result = RunCli(QStringList{"--size-mb", "10", "--cache", "enabled",
+                                                    "--dir", dir_.filePath("missing")} +
+                                        more);
+        EXPECT_EQ(result.exitStatus, 2);
+        EXPECT_TRUE(result.out.isEmpty()) << result.out.toStdString();
+        EXPECT_EQ(result.err.trimmed(),
+                  "--dir: the folder " + dir_.filePath("missing") + " does not exist");
+        EXPECT_FALSE(result.err.contains("Aborted")) << result.err.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir_.filePath("missing")));
 }
 
 struct RefusalCase {

@@ -151,7 +151,7 @@ TEST(VerdictLine, OnlyForAVerdictOtherThanDisk) {
     const RunRecord record = sample::Complete();
     EXPECT_EQ(VerdictLine(record.runs[0].phases[0]), "");
     EXPECT_EQ(VerdictLine(record.runs[0].phases[2]),
-              "cache: the disk moved 3 % of these bytes; the figure is mostly the cache's");
+              "cache: the disk moved 3% of these bytes; the figure is mostly the cache's");
     EXPECT_EQ(VerdictLine(sample::Aborted().runs[0].phases[1]), "");
 }
 
@@ -198,12 +198,12 @@ TEST_F(IndiaTime, RecordTextIsTheBlockPeoplePaste) {
                   "/var/tmp on vda: virtio, 256 GiB, ext4\n"
                   "Test size 1024 MB, block size 64 KB, cache disabled, random read/write\n"
                   "Sequential write: 1024MB in 12.34s = 83.0MB per second, 1327.7 operations "
-                  "per second, device moved 100 %\n"
+                  "per second, device moved 100%\n"
                   "Sequential read: 1024MB in 10.00s = 102.4MB per second, 1638.4 operations "
-                  "per second, device moved 100 %\n"
+                  "per second, device moved 100%\n"
                   "Random access: 102MB in 3.00s = 34.1MB per second, 546.0 operations per "
-                  "second, device moved 3 %\n"
-                  "  cache: the disk moved 3 % of these bytes; the figure is mostly the cache's\n" +
+                  "second, device moved 3%\n"
+                  "  cache: the disk moved 3% of these bytes; the figure is mostly the cache's\n" +
                   rule +
                   "\n"
                   "Debian GNU/Linux 12 (bookworm), kernel 6.1.0-28-amd64\n");

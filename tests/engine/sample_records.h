@@ -82,7 +82,7 @@ inline RunRecord Complete() {
         Done(TimedPhase::Random, 1638 * 64 * 1024, 3000, 34.125, 3 * kMB + kMB / 2, Verdict::Cache,
              "102MB in 3.00s = 34.1MB per second"),
     };
-    run.phases[2].verdictText = "the disk moved 3 % of these bytes; the figure is mostly the "
+    run.phases[2].verdictText = "the disk moved 3% of these bytes; the figure is mostly the "
                                 "cache's";
     record.runs = {run};
     return record;

@@ -92,7 +92,7 @@ TEST(VerdictName, NamesEveryVerdict) {
 TEST(VerdictSentence, SaysHowMuchTheDiskMoved) {
     const VerdictFacts facts = Facts(100 * kMB, 3 * kMB + kMB / 2, 900.0);
     EXPECT_EQ(VerdictSentence(Verdict::Cache, facts),
-              "the disk moved 3 % of these bytes; the figure is mostly the cache's");
+              "the disk moved 3% of these bytes; the figure is mostly the cache's");
 }
 
 TEST(VerdictSentence, NamesTheRateAndTheLink) {
@@ -249,7 +249,7 @@ TEST(VerdictSentence, SaysWhatTheDiskWroteOfAnUncachedWrite) {
     facts.deviceWrittenBytes = 12 * kMB;
     ASSERT_EQ(JudgeVerdict(facts), Verdict::Compressed);
     EXPECT_EQ(VerdictSentence(Verdict::Compressed, facts),
-              "the disk wrote 12 % of the bytes sent past the cache; every block carries the same "
+              "the disk wrote 12% of the bytes sent past the cache; every block carries the same "
               "data, so a compressing or deduplicating layer kept the rest from it; the figure is "
               "not the disk's");
 }

@@ -61,7 +61,8 @@ protected:
     // inside the scratch directory. Its inode tables and journal are written out by mkfs, so the
     // kernel does not write them behind a test's back. Empty point when the machine has no free
     // loop device (the test should skip); a failure is recorded when mkfs or mount fail.
-    LoopMount MountExt4Loop(const std::string& name, int sizeMB) {
+    // sectorBytes, when given, is the loop device's sector size (logical and physical).
+    LoopMount MountExt4Loop(const std::string& name, int sizeMB, int sectorBytes = 0) {
         const std::string image = scratch_.file(name + ".img");
         const std::string point = scratch_.file(name);
         if (mkdir(point.c_str(), 0700) != 0) {
@@ -76,7 +77,13 @@ protected:
             return {};
         }
         std::unique_ptr<FILE, int (*)(FILE*)> losetup(
-            popen(("losetup -f --show " + image + " 2>/dev/null").c_str(), "r"), pclose);
+            popen(("losetup -f --show " +
+                   (sectorBytes > 0 ? "--sector-size " + std::to_string(sectorBytes) + " "
+                                    : std::string()) +
+                   image + " 2>/dev/null")
+                      .c_str(),
+                  "r"),
+            pclose);
         char line[256] = {};
         if (!losetup || fgets(line, sizeof line, losetup.get()) == nullptr) return {};
         std::string loop(line);
