@@ -125,8 +125,9 @@ ParsedOptions ParseOptions(int argc, char** argv) {
     // for the cleaning does not expect a test of the memory's size to follow.
     if (options.removeLeftovers) {
         options.cleanOnly = true;
-        for (const char* name : {"--size-mb", "--block-kb", "--cache", "--flush", "--optimize",
-                                 "--random", "--runs", "--json", "--text", "--csv"})
+        for (const char* name :
+             {"--size-mb", "--block-kb", "--cache", "--flush", "--optimize", "--random", "--runs",
+              "--depth", "--threads", "--json", "--text", "--csv"})
             if (app.count(name) > 0) options.cleanOnly = false;
     }
 
