@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -69,9 +70,13 @@ protected:
             ADD_FAILURE() << "mkdir " << point << ": " << std::strerror(errno);
             return {};
         }
-        const std::string mkfs = "truncate -s " + std::to_string(sizeMB) + "M " + image +
-                                 " && mkfs.ext4 -q -E lazy_itable_init=0,lazy_journal_init=0 " +
-                                 image;
+        // A file system's blocks are at least as large as the device's sectors: a small ext4
+        // would take 1 KB blocks, which a device of 4096-byte sectors cannot mount.
+        const std::string mkfs =
+            "truncate -s " + std::to_string(sizeMB) + "M " + image + " && mkfs.ext4 -q " +
+            (sectorBytes > 0 ? "-b " + std::to_string(std::max(sectorBytes, 4096)) + " "
+                             : std::string()) +
+            "-E lazy_itable_init=0,lazy_journal_init=0 " + image;
         if (std::system(mkfs.c_str()) != 0) {
             ADD_FAILURE() << mkfs;
             return {};
