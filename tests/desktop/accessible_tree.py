@@ -62,7 +62,8 @@ EXPECTED = [
     ("Sequential read result", pyatspi.ROLE_TEXT, None),
     ("Random access result", pyatspi.ROLE_TEXT, None),
     ("Messages", pyatspi.ROLE_LIST, None),
-    ("Random test: read/write", pyatspi.ROLE_TOGGLE_BUTTON, None),
+    # Qt announces a checkable tool button as a check box: pressed, read/write.
+    ("Random test: read/write", pyatspi.ROLE_CHECK_BOX, None),
     ("Run", pyatspi.ROLE_PUSH_BUTTON, None),
 ]
 # Roles of controls a user operates or reads a value from: each needs a name of its own.
