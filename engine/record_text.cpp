@@ -129,10 +129,27 @@ std::string DiskText(const StorageIdentity& storage) {
     return text;
 }
 
+// A compressing file system's option ("compress=zstd:3"), which changes what a disk is sent;
+// empty when the mount has none.
+static std::string CompressOption(const std::string& mountOptions) {
+    std::size_t at = 0;
+    while (at <= mountOptions.size()) {
+        const std::size_t end = std::min(mountOptions.find(',', at), mountOptions.size());
+        const std::string option = mountOptions.substr(at, end - at);
+        if (option == "compress" || option.starts_with("compress=") ||
+            option.starts_with("compress-force"))
+            return option;
+        at = end + 1;
+    }
+    return {};
+}
+
 std::string StorageLine(const StorageIdentity& storage) {
-    if (storage.device.empty())
-        return storage.path + " on no block device: " + FileSystemText(storage);
-    return storage.path + " on " + DiskText(storage) + ", " + FileSystemText(storage);
+    const std::string compress = CompressOption(storage.mountOptions);
+    const std::string fileSystem =
+        FileSystemText(storage) + (compress.empty() ? std::string() : " (" + compress + ")");
+    if (storage.device.empty()) return storage.path + " on no block device: " + fileSystem;
+    return storage.path + " on " + DiskText(storage) + ", " + fileSystem;
 }
 
 std::string CacheText(const RecordSettings& settings) {
