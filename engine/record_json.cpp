@@ -1,6 +1,7 @@
 #include "engine/record_json.h"
 
 #include "engine/decimal_text.h"
+#include "engine/profile_record.h"
 #include "engine/record_median.h"
 #include "engine/record_names.h"
 
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <iterator>
+#include <limits>
 #include <regex>
 #include <stdexcept>
 #include <utility>
@@ -110,6 +112,17 @@ Json PhaseJson(const PhaseRecord& phase) {
             {"samples", samples},
             {"latency", LatencyJson(phase.latency)},
             {"deviceQueueDepth", Decimal(phase.deviceQueueDepth, kQueueDepthDecimals)}};
+}
+
+// A profile's figure: which it is, and its result as a phase's.
+Json FigureJson(const ProfileFigureRecord& figure) {
+    return {{"figure", ProfileFigureName(figure.figure, figure.transfer)},
+            {"access", AccessKey(figure.figure.access)},
+            {"transfer", TransferKey(figure.transfer)},
+            {"blockKB", figure.figure.blockSizeKB},
+            {"depth", figure.figure.depth.depth},
+            {"threads", figure.figure.depth.threads},
+            {"result", PhaseJson(figure.result)}};
 }
 
 // A reader that stops at the first fault, naming where it is: "runs[0].phases[2].bytes". Every
@@ -227,9 +240,13 @@ std::string UtcTime(const Reader& time) {
     return text;
 }
 
-RecordSettings ReadSettings(const Reader& settings, int schema) {
+RecordSettings ReadSettings(const Reader& settings, int schema, RecordKind kind) {
+    const bool profile = kind == RecordKind::Profile;
     if (schema == 1)
         settings.Fields({"sizeMB", "blockKB", "cache", "flush", "optimize", "random", "runs"});
+    else if (profile)
+        settings.Fields({"sizeMB", "blockKB", "cache", "flush", "optimize", "random", "runs",
+                         "depth", "threads", "engine", "figureMs"});
     else
         settings.Fields({"sizeMB", "blockKB", "cache", "flush", "optimize", "random", "runs",
                          "depth", "threads", "engine"});
@@ -240,7 +257,11 @@ RecordSettings ReadSettings(const Reader& settings, int schema) {
         read.engine = settings.Member("engine").Named(IoEngineFromName);
     }
     read.sizeMB = settings.Member("sizeMB").WholeWithin<std::int32_t>(1, kLargestTestSizeMB);
-    read.blockKB = settings.Member("blockKB").WholeWithin<std::int32_t>(1, kLargestBlockSizeKB);
+    // A profile's figures name their own block sizes: its settings have none.
+    read.blockKB =
+        settings.Member("blockKB").WholeWithin<std::int32_t>(profile ? 0 : 1, kLargestBlockSizeKB);
+    if (profile)
+        read.figureMs = settings.Member("figureMs").WholeWithin<std::uint32_t>(1, 3'600'000);
     read.cacheMode = settings.Member("cache").Named(CacheModeFromKey);
     read.flush = settings.Member("flush").Flag();
     read.optimise = settings.Member("optimize").Flag();
@@ -324,7 +345,8 @@ std::uint64_t MostPhaseBytes(const RecordSettings& settings, TimedPhase phase) {
     return plan ? plan->PhaseBytes(phase) : 0;
 }
 
-PhaseRecord ReadPhase(const Reader& phase, const RecordSettings& settings, int schema) {
+PhaseRecord ReadPhase(const Reader& phase, const RecordSettings& settings, int schema,
+                      bool timed = false) {
     if (schema == 1)
         phase.Fields({"phase", "outcome", "failedAt", "bytes", "elapsedMs", "mbPerSecond",
                       "operationsPerSecond", "microsecondsPerOperation", "deviceBytes", "verdict",
@@ -343,7 +365,8 @@ PhaseRecord ReadPhase(const Reader& phase, const RecordSettings& settings, int s
         phase.Member("outcome").Fail("\"" + outcome + "\" with failedAt \"" + failure +
                                      "\" is not an outcome");
     read.end = *end;
-    const std::uint64_t mostBytes = MostPhaseBytes(settings, read.phase);
+    const std::uint64_t mostBytes =
+        timed ? std::numeric_limits<std::uint64_t>::max() : MostPhaseBytes(settings, read.phase);
     read.bytes = phase.Member("bytes").WholeWithin<std::uint64_t>(0, mostBytes);
     read.elapsedMs = phase.Member("elapsedMs").Whole<std::uint32_t>();
     read.mbPerSecond = phase.Member("mbPerSecond").RateOrNull();
@@ -402,23 +425,44 @@ void CheckMedian(const Reader& median) {
         median.Member(phase).RateOrNull();
 }
 
+ProfileFigureRecord ReadFigure(const Reader& figure, const RecordSettings& settings, int schema) {
+    figure.Fields({"figure", "access", "transfer", "blockKB", "depth", "threads", "result"});
+    ProfileFigureRecord read;
+    read.figure.access = figure.Member("access").Named(AccessFromKey);
+    read.transfer = figure.Member("transfer").Named(TransferFromKey);
+    read.figure.blockSizeKB = figure.Member("blockKB").Whole<std::int32_t>();
+    read.figure.depth.depth = figure.Member("depth").Whole<std::int32_t>();
+    read.figure.depth.threads = figure.Member("threads").Whole<std::int32_t>();
+    if (read.figure.blockSizeKB < 1 || read.figure.depth.depth < 1 ||
+        read.figure.depth.depth > kMaxDepth || read.figure.depth.threads < 1 ||
+        read.figure.depth.threads > kMaxThreads)
+        figure.Fail("names a figure no profile measures");
+    // A figure runs for a time: its bytes have no bound of the file's.
+    read.result = ReadPhase(figure.Member("result"), settings, schema, true);
+    return read;
+}
+
 RunRecord ReadRecord(const Reader& document, int schema) {
     if (schema == 1)
         document.Fields({"schema", "version", "startedAt", "endedAt", "hostName", "osName",
                          "kernelRelease", "settings", "folder", "storage", "runs", "median"});
-    else
-        document.Fields({"schema", "kind", "version", "startedAt", "endedAt", "hostName", "osName",
-                         "kernelRelease", "settings", "folder", "storage", "runs", "median"});
     RunRecord record;
     record.schema = schema;
     if (schema >= 2) record.kind = document.Member("kind").Named(RecordKindFromKey);
+    if (schema >= 2 && record.kind == RecordKind::Profile)
+        document.Fields({"schema", "kind", "version", "startedAt", "endedAt", "hostName", "osName",
+                         "kernelRelease", "settings", "folder", "storage", "runs", "median",
+                         "figures"});
+    else if (schema >= 2)
+        document.Fields({"schema", "kind", "version", "startedAt", "endedAt", "hostName", "osName",
+                         "kernelRelease", "settings", "folder", "storage", "runs", "median"});
     record.version = document.Member("version").Text();
     record.startedAt = UtcTime(document.Member("startedAt"));
     record.endedAt = UtcTime(document.Member("endedAt"));
     record.hostName = document.Member("hostName").Text();
     record.osName = document.Member("osName").Text();
     record.kernelRelease = document.Member("kernelRelease").Text();
-    record.settings = ReadSettings(document.Member("settings"), schema);
+    record.settings = ReadSettings(document.Member("settings"), schema, record.kind);
     record.storage = ReadStorage(document.Member("folder"), document.Member("storage"));
     const Reader runs = document.Member("runs");
     if (runs.Count() > static_cast<std::size_t>(record.settings.runs))
@@ -427,6 +471,11 @@ RunRecord ReadRecord(const Reader& document, int schema) {
         record.runs.push_back(ReadRun(runs.Element(i), record.settings, schema));
     // The medians are worked out again from the runs; they are only checked for their form.
     CheckMedian(document.Member("median"));
+    if (record.kind == RecordKind::Profile) {
+        const Reader figures = document.Member("figures");
+        for (std::size_t i = 0; i < figures.Count(); ++i)
+            record.figures.push_back(ReadFigure(figures.Element(i), record.settings, schema));
+    }
     return record;
 }
 
@@ -440,9 +489,8 @@ std::string ReadableSchemasText() {
     return (RunRecord::kSchema == 2 ? "1 and " : "1 to ") + std::to_string(RunRecord::kSchema);
 }
 
-} // namespace
-
-nlohmann::ordered_json RecordToJson(const RunRecord& record) {
+// What records of every kind hold.
+Json RecordJsonOfEveryKind(const RunRecord& record) {
     Json runs = Json::array();
     for (const MeasuredRun& run : record.runs) {
         Json phases = Json::array();
@@ -471,6 +519,20 @@ nlohmann::ordered_json RecordToJson(const RunRecord& record) {
             {"storage", StorageJson(storage)},
             {"runs", runs},
             {"median", median}};
+}
+
+} // namespace
+
+nlohmann::ordered_json RecordToJson(const RunRecord& record) {
+    Json document = RecordJsonOfEveryKind(record);
+    if (record.kind == RecordKind::Profile) {
+        document["settings"]["figureMs"] = record.settings.figureMs;
+        Json figures = Json::array();
+        for (const ProfileFigureRecord& figure : record.figures)
+            figures.push_back(FigureJson(figure));
+        document["figures"] = figures;
+    }
+    return document;
 }
 
 std::optional<RunRecord> RecordFromJson(const nlohmann::json& document, std::string* error) {

@@ -1,6 +1,7 @@
 #include "engine/record_text.h"
 
 #include "engine/decimal_text.h"
+#include "engine/profile_text.h"
 #include "engine/record_median.h"
 #include "engine/record_names.h"
 #include "engine/result_lines.h"
@@ -196,6 +197,12 @@ std::string RecordText(const RunRecord& record) {
     text += "Varnel " + record.version + ", " + LocalTime(record.startedAt) + "\n";
     text += rule + "\n";
     text += StorageLine(record.storage) + "\n";
+    if (record.kind == RecordKind::Profile) {
+        text += ProfileSettingsLine(record.settings) + "\n";
+        text += ProfileTable(record.figures) + ProfileVerdictLines(record.figures);
+        text += rule + "\n";
+        return text + record.osName + ", kernel " + record.kernelRelease + "\n";
+    }
     text += SettingsLine(record.settings) + "\n";
     if (record.runs.size() == 1) {
         AppendRun(text, record.runs.front());

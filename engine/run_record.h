@@ -5,6 +5,7 @@
 // the window and varnel-cli alike.
 
 #include "engine/phase_outcome.h"
+#include "engine/profile_figures.h"
 #include "engine/run_plan.h"
 #include "platform/storage_identity.h"
 
@@ -61,6 +62,14 @@ struct RecordSettings {
     int runs = 1;
     DepthSettings depth;                 // schema 1: one operation on one thread
     IoEngine engine = IoEngine::Classic; // the engine that ran the phases
+    std::uint32_t figureMs = 0;          // a profile's: each figure's time
+};
+
+// One figure of a profile: which, read or write, and what it measured.
+struct ProfileFigureRecord {
+    ProfileFigure figure;
+    TransferKind transfer = TransferKind::Read;
+    PhaseRecord result; // bytes, rate, operations per second, latency, device, verdict
 };
 
 // One pass of the three phases; varnel-cli's --runs makes several.
@@ -91,5 +100,6 @@ struct RunRecord {
     std::string kernelRelease; // uname's release
     RecordSettings settings;
     StorageIdentity storage;
-    std::vector<MeasuredRun> runs; // the window's record has one
+    std::vector<MeasuredRun> runs;            // the window's record has one
+    std::vector<ProfileFigureRecord> figures; // a profile's, in the order measured
 };

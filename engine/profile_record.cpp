@@ -1,0 +1,67 @@
+#include "engine/profile_record.h"
+
+#include "engine/result_lines.h"
+#include "platform/win_types.h"
+
+PhaseRecord RecordProfileFigure(TimedPhase phase, const PhaseOutcome& outcome) {
+    PhaseRecord record;
+    record.phase = phase;
+    record.end = outcome.end;
+    record.deviceBytes = outcome.deviceBytes;
+    record.samples = outcome.samples;
+    record.latency = outcome.latency;
+    record.deviceQueueDepth = outcome.deviceQueueDepth;
+    record.engine = outcome.engine;
+    switch (outcome.end) {
+    case PhaseEnd::Done:
+    case PhaseEnd::Aborted:
+        // A figure runs for a time: its bytes and operations are what that time moved.
+        record.bytes = outcome.bytes;
+        record.elapsedMs = outcome.elapsedMs;
+        record.mbPerSecond = RateMBPerSecond(outcome.bytes, outcome.elapsedMs);
+        if (outcome.elapsedMs > 0)
+            record.operationsPerSecond =
+                static_cast<double>(outcome.operations) * 1000.0 / outcome.elapsedMs;
+        if (outcome.operations > 0)
+            record.microsecondsPerOperation =
+                static_cast<double>(outcome.elapsedMs) * 1000.0 / outcome.operations;
+        record.line = outcome.Done() ? ResultLine(record.bytes, record.elapsedMs).toStdString()
+                                     : std::string("Aborted...");
+        break;
+    case PhaseEnd::OpenFailed:
+    case PhaseEnd::TransferFailed:
+        record.line = "Aborted...";
+        record.error = outcome.error != 0 ? SystemErrorText(outcome.error)
+                                          : "The transfer moved fewer bytes than asked.";
+        break;
+    }
+    return record;
+}
+
+const char* AccessKey(AccessPattern access) {
+    return access == AccessPattern::Sequential ? "sequential" : "random";
+}
+
+std::optional<AccessPattern> AccessFromKey(const std::string& key) {
+    for (AccessPattern access : {AccessPattern::Sequential, AccessPattern::Random})
+        if (key == AccessKey(access)) return access;
+    return std::nullopt;
+}
+
+const char* TransferKey(TransferKind transfer) {
+    switch (transfer) {
+    case TransferKind::Read:
+        return "read";
+    case TransferKind::Write:
+        return "write";
+    case TransferKind::ReadWrite:
+        return "rw";
+    }
+    return "read";
+}
+
+std::optional<TransferKind> TransferFromKey(const std::string& key) {
+    for (TransferKind transfer : {TransferKind::Read, TransferKind::Write, TransferKind::ReadWrite})
+        if (key == TransferKey(transfer)) return transfer;
+    return std::nullopt;
+}
