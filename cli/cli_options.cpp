@@ -1,6 +1,7 @@
 #include "cli/cli_options.h"
 
 #include "engine/free_memory.h"
+#include "engine/profile_figures.h"
 #include "engine/run_record.h"
 #include "platform/file_api.h"
 
@@ -13,6 +14,8 @@
 namespace {
 
 constexpr int kRefused = 2;
+constexpr double kShortestFigureSeconds = 0.1;
+constexpr double kLongestFigureSeconds = 3600;
 
 // The window's default: the available memory, three times it when the cache takes part.
 std::int32_t DefaultTestSizeMB(CacheMode mode) {
@@ -99,8 +102,30 @@ ParsedOptions ParseOptions(int argc, char** argv) {
     compare->add_option("files", options.compareFiles,
                         "Two or more JSON files; the first is the base");
 
+    CLI::App* profile = app.add_subcommand(
+        "profile", "Measure the figures peers headline, each as a read and a write: sequential "
+                   "1 MiB with 8 in flight and one at a time, random 4 KiB with 32 in flight and "
+                   "one at a time, on one test file written in full");
+    // --dir, --size-mb, --cache, --json, --text, --csv, --quiet and --remove-leftovers are the
+    // run's own options, given after the word as well as before it.
+    profile->fallthrough();
+    options.profileSeconds = kProfileSecondsDefault;
+    profile
+        ->add_option("--seconds", options.profileSeconds,
+                     "Each figure's time in seconds, fractions allowed (default: 5)")
+        ->check(CLI::Range(kShortestFigureSeconds, kLongestFigureSeconds));
+
     try {
         app.parse(argc, argv);
+        if (profile->parsed()) {
+            // What a profile sets itself: each figure has its block size, depth and threads.
+            for (const char* name : {"--block-kb", "--depth", "--threads", "--random", "--runs",
+                                     "--flush", "--optimize"})
+                if (app.count(name) > 0)
+                    throw CLI::ValidationError(
+                        name, "does not apply to a profile, whose figures set their own block "
+                              "size, depth and threads");
+        }
         if (options.cacheName != "enabled" && (flush || optimise)) {
             const CLI::Option* given = flush ? flushFlag : optimiseFlag;
             throw CLI::ValidationError(given->get_name(),
@@ -134,9 +159,12 @@ ParsedOptions ParseOptions(int argc, char** argv) {
     static const std::map<std::string, CacheMode> kModes{{"disabled", CacheMode::Disabled},
                                                          {"enabled", CacheMode::Enabled},
                                                          {"temp", CacheMode::Temp}};
+    options.profile = profile->parsed();
     RunSettings& settings = options.settings;
     settings.cacheMode = kModes.at(options.cacheName);
-    settings.testSizeMB = sizeMB != 0 ? sizeMB : DefaultTestSizeMB(settings.cacheMode);
+    settings.testSizeMB = sizeMB != 0       ? sizeMB
+                          : options.profile ? kProfileSizeMBDefault
+                                            : DefaultTestSizeMB(settings.cacheMode);
     settings.blockSizeKB = blockKB;
     settings.flush = flush;
     settings.optimise = optimise;

@@ -2,13 +2,13 @@
 #include "cli/cli_options.h"
 #include "cli/compare.h"
 #include "cli/leftovers.h"
-#include "cli/samples_csv.h"
+#include "cli/profile_command.h"
+#include "cli/record_output.h"
 #include "cli/signal_route.h"
 #include "cli/terminal_face.h"
 #include "engine/free_memory.h"
 #include "engine/pre_run_checks.h"
 #include "engine/record_facts.h"
-#include "engine/record_json.h"
 #include "engine/record_median.h"
 #include "engine/record_text.h"
 #include "engine/sector_fit.h"
@@ -16,8 +16,6 @@
 #include "platform/console.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iostream>
 
 namespace {
 
@@ -68,17 +66,6 @@ MeasuredRun RunOnce(const CliOptions& options, const RunPlan& plan, StopRequest&
     return measured;
 }
 
-// Writes the text as it is to the file, or to standard output for "-".
-bool WriteText(const std::string& path, const std::string& text) {
-    if (path == "-") {
-        std::cout << text << std::flush;
-        return true;
-    }
-    std::ofstream file(path);
-    file << text;
-    return static_cast<bool>(file.flush());
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -86,6 +73,7 @@ int main(int argc, char** argv) {
     if (!parsed.options) return parsed.exitStatus;
     const CliOptions& options = *parsed.options;
     if (options.compare) return CompareRecordFiles(options.compareFiles);
+    if (options.profile) return RunProfileCommand(options);
     const std::optional<RunPlan> plan = PlanRun(options.settings);
     if (!plan) return 2; // the options' checks refuse what the plan cannot take
 
@@ -125,19 +113,7 @@ int main(int argc, char** argv) {
             std::printf("%s %.1fMB per second\n", PhaseLabel(phase),
                         *MedianMBPerSecond(record, phase));
     }
-    if (!options.jsonPath.empty() &&
-        !WriteText(options.jsonPath, RecordToJson(record).dump(2) + "\n")) {
-        std::fprintf(stderr, "varnel-cli: cannot write %s\n", options.jsonPath.c_str());
-        failed = true;
-    }
-    if (!options.textPath.empty() && !WriteText(options.textPath, RecordText(record))) {
-        std::fprintf(stderr, "varnel-cli: cannot write %s\n", options.textPath.c_str());
-        failed = true;
-    }
-    if (!options.csvPath.empty() && !WriteText(options.csvPath, SamplesCsv(record))) {
-        std::fprintf(stderr, "varnel-cli: cannot write %s\n", options.csvPath.c_str());
-        failed = true;
-    }
+    if (!WriteRecordOutputs(options, record)) failed = true;
     // A reader that went away expects the end a write into its pipe brings, once the file is
     // gone and what went to files is written.
     if (IsBrokenPipe(stop.Cause())) EndByBrokenPipe();

@@ -13,9 +13,25 @@ std::string IntervalRate(const PhaseSample& previous, const PhaseSample& sample)
     return FixedDecimal(bytes / kBytesPerMB / seconds, 1);
 }
 
+// One line per sample of each figure, named as the table names it.
+std::string FigureSamplesCsv(const RunRecord& record) {
+    std::string csv = "figure,ms,bytes,mbPerSecond\n";
+    for (const ProfileFigureRecord& figure : record.figures) {
+        const std::string name = ProfileFigureName(figure.figure, figure.transfer);
+        PhaseSample previous;
+        for (const PhaseSample& sample : figure.result.samples) {
+            csv += name + "," + std::to_string(sample.elapsedMs) + "," +
+                   std::to_string(sample.bytes) + "," + IntervalRate(previous, sample) + "\n";
+            previous = sample;
+        }
+    }
+    return csv;
+}
+
 } // namespace
 
 std::string SamplesCsv(const RunRecord& record) {
+    if (record.kind == RecordKind::Profile) return FigureSamplesCsv(record);
     std::string csv = "run,phase,ms,bytes,mbPerSecond\n";
     for (std::size_t run = 0; run < record.runs.size(); ++run) {
         for (const PhaseRecord& phase : record.runs[run].phases) {
