@@ -20,6 +20,7 @@ ParsedOptions Refuse(const CLI::App& app, const std::string& message) {
 
 ParsedOptions ParseBenchOptions(int argc, char** argv) {
     CLI::App app(kDescription, "varnel_bench");
+    BenchOptions options;
     std::string directory;
     std::string ramDevice;
     int testSizeMB = BenchOptions{}.testSizeMB;
@@ -65,6 +66,15 @@ ParsedOptions ParseBenchOptions(int argc, char** argv) {
                  "skip the peak-memory runs at the test size and four times it");
     app.add_option("--json", jsonPath, "where the figures go as JSON (default bench-results.json)");
     app.add_option("--fio", fioProgram, "the fio to run (default: fio on the PATH)");
+    CLI::Option* depthOption =
+        app.add_option("--depth", options.depth,
+                       "varnel-cli at this depth against fio --ioengine=io_uring --iodepth=N "
+                       "--direct=1, instead of the window against fio's psync")
+            ->check(CLI::Range(1, 1024));
+    CLI::Option* threadsOption =
+        app.add_option("--threads", options.threads,
+                       "with --depth: varnel-cli's threads and fio's --numjobs (default 1)")
+            ->check(CLI::Range(1, 64));
     app.add_flag("--smoke", smoke,
                  "a quick check that the bench works: 32 MB, two rounds (both orders); exits 77 "
                  "without fio");
@@ -81,7 +91,7 @@ ParsedOptions ParseBenchOptions(int argc, char** argv) {
         return Refuse(app, error.what());
     }
 
-    BenchOptions options;
+    options.atDepth = depthOption->count() != 0 || threadsOption->count() != 0;
     options.varnelOnce = varnelOnce;
     options.bareFile = QString::fromLocal8Bit(bareFile);
     options.bareFirst = bareFirst;
@@ -110,6 +120,9 @@ ParsedOptions ParseBenchOptions(int argc, char** argv) {
     // fio reads a colon in a file name as the start of the next name.
     if (options.directory.contains(QLatin1Char(':')))
         return Refuse(app, "The directory's path may not contain a colon.");
+    if (options.atDepth && (options.varnelOnce || options.randomReadWrite))
+        return Refuse(app, "--depth and --threads run varnel-cli's read-only random phase, not "
+                           "--varnel-once or --random rw.");
     if (options.varnelOnce && options.directory.isEmpty())
         return Refuse(app, "--varnel-once needs --dir.");
     if (!options.varnelOnce && (!options.bareFile.isEmpty() || options.bareFirst))

@@ -28,6 +28,11 @@ struct BenchOptions {
     bool smoke = false;
     QString fioProgram = QStringLiteral("fio");
     QString jsonPath = QStringLiteral("bench-results.json");
+    // --depth N --threads T: varnel-cli at that depth against fio's io_uring engine instead of
+    // the window against the bare loop and fio's psync.
+    bool atDepth = false;
+    int depth = 1;
+    int threads = 1;
 };
 
 struct ParsedOptions {

@@ -3,6 +3,7 @@
 // the bare loop beside it) in a process of its own.
 #include "bench/bench_options.h"
 #include "bench/comparison.h"
+#include "bench/depth_comparison.h"
 #include "bench/varnel_run.h"
 
 #include <QCoreApplication>
@@ -16,5 +17,6 @@ int main(int argc, char* argv[]) {
     }
     if (parsed.options->varnelOnce) return RunVarnelOnce(argc, argv, *parsed.options);
     QCoreApplication application(argc, argv);
+    if (parsed.options->atDepth) return RunDepthComparison(*parsed.options);
     return RunComparison(*parsed.options);
 }

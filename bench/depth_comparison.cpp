@@ -1,0 +1,213 @@
+#include "bench/depth_comparison.h"
+
+#include "bench/bench_directory.h"
+#include "bench/bench_error.h"
+#include "bench/bench_report.h"
+#include "bench/child_process.h"
+#include "bench/fio_run.h"
+#include "bench/ram_device.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QStorageInfo>
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+void Say(const QString& text) {
+    std::printf("%s\n", qPrintable(text));
+    std::fflush(stdout);
+}
+
+// varnel-cli beside the bench in the build tree (cli/ next to bench/).
+QString VarnelCliProgram() {
+    return QFileInfo(QCoreApplication::applicationDirPath() + "/../cli/varnel-cli")
+        .absoluteFilePath();
+}
+
+QString PhaseText(const DepthPhase& phase) {
+    return QString::asprintf("%9.1f MB/s %10.0f IOPS", phase.mbPerSecond,
+                             phase.operationsPerSecond);
+}
+
+double CpuPerGB(const std::vector<DepthRound>& rounds, DepthToolRun DepthRound::*tool) {
+    double cpu = 0;
+    double bytes = 0;
+    for (const DepthRound& round : rounds) {
+        cpu += (round.*tool).cpuSeconds;
+        bytes += static_cast<double>((round.*tool).movedBytes);
+    }
+    return bytes > 0 ? cpu / (bytes / kBytesPerGB) : 0;
+}
+
+QJsonObject PhaseJson(const DepthPhase& phase) {
+    return {{"mbPerSecond", phase.mbPerSecond}, {"operationsPerSecond", phase.operationsPerSecond}};
+}
+
+QJsonObject ToolJson(const DepthToolRun& run) {
+    QJsonObject phases;
+    for (int phase = 0; phase < kPhaseCount; ++phase)
+        phases[kPhaseNames[phase]] = PhaseJson(run.phases[phase]);
+    return {{"phases", phases},
+            {"movedBytes", static_cast<double>(run.movedBytes)},
+            {"cpuSeconds", run.cpuSeconds}};
+}
+
+} // namespace
+
+DepthSummary SummarizeDepth(const std::vector<DepthRound>& rounds) {
+    DepthSummary summary;
+    for (int phase = 0; phase < kPhaseCount; ++phase) {
+        std::vector<double> varnelRates, fioRates, varnelIops, fioIops, ratios;
+        for (const DepthRound& round : rounds) {
+            varnelRates.push_back(round.varnel.phases[phase].mbPerSecond);
+            fioRates.push_back(round.fio.phases[phase].mbPerSecond);
+            varnelIops.push_back(round.varnel.phases[phase].operationsPerSecond);
+            fioIops.push_back(round.fio.phases[phase].operationsPerSecond);
+            if (round.fio.phases[phase].mbPerSecond > 0)
+                ratios.push_back(round.varnel.phases[phase].mbPerSecond /
+                                 round.fio.phases[phase].mbPerSecond);
+        }
+        summary.varnel[phase] = {Median(varnelRates), Median(varnelIops)};
+        summary.fio[phase] = {Median(fioRates), Median(fioIops)};
+        summary.ratio[phase] = Median(ratios);
+    }
+    summary.varnelCpuSecondsPerGB = CpuPerGB(rounds, &DepthRound::varnel);
+    summary.fioCpuSecondsPerGB = CpuPerGB(rounds, &DepthRound::fio);
+    return summary;
+}
+
+QString DepthSummaryText(const DepthShape& shape, const DepthSummary& summary) {
+    QString text = QString("%1 KB blocks, %2 in flight on each of %3 thread(s); medians:\n")
+                       .arg(shape.sizes.blockSizeKB)
+                       .arg(shape.depth)
+                       .arg(shape.threads);
+    for (int phase = 0; phase < kPhaseCount; ++phase)
+        text += QString("%1  Varnel %2   fio %3   Varnel/fio %4%5\n")
+                    .arg(QString(kPhaseNames[phase]).leftJustified(6))
+                    .arg(PhaseText(summary.varnel[phase]), PhaseText(summary.fio[phase]))
+                    .arg(summary.ratio[phase], 0, 'f', 2)
+                    .arg(summary.ratio[phase] >= kMinDepthRateRatio ? "" : "  (below 1.0)");
+    const double cpuRatio = summary.fioCpuSecondsPerGB > 0
+                                ? summary.varnelCpuSecondsPerGB / summary.fioCpuSecondsPerGB
+                                : 0;
+    text += QString("CPU seconds per GB: Varnel %1, fio %2, Varnel/fio %3%4\n")
+                .arg(summary.varnelCpuSecondsPerGB, 0, 'f', 3)
+                .arg(summary.fioCpuSecondsPerGB, 0, 'f', 3)
+                .arg(cpuRatio, 0, 'f', 2)
+                .arg(cpuRatio <= 1.0 ? "" : "  (more than fio)");
+    return text;
+}
+
+QJsonObject DepthResultsJson(const DepthShape& shape, const QString& where,
+                             const std::vector<DepthRound>& rounds, const DepthSummary& summary) {
+    QJsonArray roundList;
+    for (const DepthRound& round : rounds)
+        roundList.append(
+            QJsonObject{{"varnel", ToolJson(round.varnel)}, {"fio", ToolJson(round.fio)}});
+    QJsonObject medians;
+    for (int phase = 0; phase < kPhaseCount; ++phase)
+        medians[kPhaseNames[phase]] = QJsonObject{{"varnel", PhaseJson(summary.varnel[phase])},
+                                                  {"fio", PhaseJson(summary.fio[phase])},
+                                                  {"ratio", summary.ratio[phase]}};
+    return {{"where", where},
+            {"testSizeMB", shape.sizes.testSizeMB},
+            {"blockSizeKB", shape.sizes.blockSizeKB},
+            {"depth", shape.depth},
+            {"threads", shape.threads},
+            {"rounds", roundList},
+            {"medians", medians},
+            {"varnelCpuSecondsPerGB", summary.varnelCpuSecondsPerGB},
+            {"fioCpuSecondsPerGB", summary.fioCpuSecondsPerGB}};
+}
+
+int RunDepthComparison(const BenchOptions& options) {
+    const QString fioVersion = FioVersion(options.fioProgram);
+    if (fioVersion.isEmpty()) {
+        std::fprintf(stderr, "varnel_bench: %s cannot be started; scripts/setup.sh installs fio.\n",
+                     qPrintable(options.fioProgram));
+        return options.smoke ? 77 : 2;
+    }
+    const QString varnelCli = VarnelCliProgram();
+    if (!QFileInfo(varnelCli).isExecutable()) {
+        std::fprintf(stderr, "varnel_bench: %s is not built.\n", qPrintable(varnelCli));
+        return 2;
+    }
+    const DepthShape shape{
+        {options.testSizeMB, options.blockSizeKB}, options.depth, options.threads};
+    InstallInterruptHandler();
+    try {
+        std::vector<DepthRound> rounds;
+        QString where;
+        {
+            std::optional<RamDevice> ramDevice;
+            QString directoryPath = options.directory;
+            if (!options.ramDevice.isEmpty()) {
+                ramDevice.emplace(
+                    RamDevice::KindNamed(options.ramDevice),
+                    RamDevice::SizeFor(std::uint64_t{1048576} *
+                                       static_cast<std::uint64_t>(options.testSizeMB)));
+                directoryPath = ramDevice->MountPoint();
+                Say("Made " + ramDevice->Description() + ", ext4 on " + directoryPath);
+            }
+            BenchDirectory directory(directoryPath);
+            const QStorageInfo storage(directory.Path());
+            where = directory.Path() + " (" + QString::fromUtf8(storage.fileSystemType()) + " on " +
+                    (ramDevice ? ramDevice->Description() : QString::fromUtf8(storage.device())) +
+                    ")";
+            Say(QString("Varnel at depth against %1 --ioengine=io_uring in %2: %3 MB, %4 KB "
+                        "blocks, depth %5, %6 thread(s), %7 round(s)")
+                    .arg(fioVersion, where)
+                    .arg(options.testSizeMB)
+                    .arg(options.blockSizeKB)
+                    .arg(options.depth)
+                    .arg(options.threads)
+                    .arg(options.pairs));
+            // The order turns round every round, so that neither tool always finds the disk
+            // fresh.
+            for (int number = 1; number <= options.pairs; ++number) {
+                DepthRound round;
+                const auto runVarnel = [&] {
+                    round.varnel = RunVarnelAtDepth(varnelCli, directory.Path(), shape);
+                    directory.CheckClean("varnel-cli");
+                };
+                const auto runFio = [&] {
+                    round.fio = RunFioAtDepth(options.fioProgram, directory.FioFileName(), shape);
+                    directory.CheckClean("fio");
+                };
+                if (number % 2 == 1) {
+                    runVarnel();
+                    runFio();
+                } else {
+                    runFio();
+                    runVarnel();
+                }
+                if (InterruptRequested()) throw BenchError("Interrupted.");
+                QString line = QString("round %1:").arg(number);
+                for (int phase = 0; phase < kPhaseCount; ++phase)
+                    line += QString("  %1 %2/%3 MB/s")
+                                .arg(kPhaseNames[phase])
+                                .arg(round.varnel.phases[phase].mbPerSecond, 0, 'f', 1)
+                                .arg(round.fio.phases[phase].mbPerSecond, 0, 'f', 1);
+                Say(line + "  (Varnel/fio)");
+                rounds.push_back(round);
+            }
+            directory.Close();
+        }
+        const DepthSummary summary = SummarizeDepth(rounds);
+        Say("\n" + DepthSummaryText(shape, summary));
+        QFile file(options.jsonPath);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(QJsonDocument(DepthResultsJson(shape, where, rounds, summary)).toJson()) < 0)
+            throw BenchError("Cannot write " + options.jsonPath);
+        Say("Figures written to " + options.jsonPath);
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "varnel_bench: %s\n", error.what());
+        return InterruptRequested() ? 130 : 1;
+    }
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The comparison at depth (--depth N --threads T): varnel-cli and fio's io_uring engine in
+// alternating rounds on one directory, each phase's MB/s and operations per second, the CPU
+// seconds per GB moved, and Varnel's ratio to fio. Prints the summary and writes the JSON;
+// returns the exit code (0 when it measured, whether or not the targets were met).
+
+#include "bench/bench_options.h"
+#include "bench/depth_run.h"
+
+#include <QJsonObject>
+#include <vector>
+
+struct DepthRound {
+    DepthToolRun varnel;
+    DepthToolRun fio;
+};
+
+struct DepthSummary {
+    std::array<DepthPhase, kPhaseCount> varnel{}; // medians over the rounds
+    std::array<DepthPhase, kPhaseCount> fio{};
+    std::array<double, kPhaseCount> ratio{}; // median of the rounds' Varnel/fio MB/s
+    double varnelCpuSecondsPerGB = 0;        // all rounds' CPU over all their bytes
+    double fioCpuSecondsPerGB = 0;
+};
+
+// The targets: at least fio's rate, with no more CPU per GB than fio.
+constexpr double kMinDepthRateRatio = 1.0;
+
+DepthSummary SummarizeDepth(const std::vector<DepthRound>& rounds);
+QString DepthSummaryText(const DepthShape& shape, const DepthSummary& summary);
+QJsonObject DepthResultsJson(const DepthShape& shape, const QString& where,
+                             const std::vector<DepthRound>& rounds, const DepthSummary& summary);
+
+int RunDepthComparison(const BenchOptions& options);
