@@ -2,11 +2,13 @@
 // ratios, what differs marked, and a file that is no record refused with exit status 2.
 #include "cli_process.h"
 #include "engine/record_json.h"
+#include "engine/run_plan.h"
 #include "engine/sample_records.h"
 
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -73,6 +75,13 @@ TEST_F(CliCompare, ReadsASchemaOneRecordBesideARunAtDepth) {
 TEST_F(CliCompare, MarksTheDiskFileSystemAndSettingsThatDiffer) {
     RunRecord tmpfs = sample::Tmpfs();
     tmpfs.settings.blockKB = 1024;
+    // A tenth as many random operations of the larger blocks: the random phase moves that plan's
+    // bytes, or the loader rightly refuses the record.
+    const RunPlan plan = *PlanRun(RunSettings{tmpfs.settings.sizeMB, tmpfs.settings.blockKB});
+    PhaseRecord& random = tmpfs.runs[0].phases[2];
+    random.bytes = plan.PhaseBytes(TimedPhase::Random);
+    for (PhaseSample& sample : random.samples)
+        sample.bytes = std::min(sample.bytes, random.bytes);
     tmpfs.settings.cacheMode = CacheMode::Enabled;
     tmpfs.settings.flush = true;
     const CliResult result = RunCli({"compare", WriteRecord("disk.json", sample::Complete()),

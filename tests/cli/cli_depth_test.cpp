@@ -196,8 +196,15 @@ TEST_P(CliDepthStop, StopsAtOnceAndLeavesNoFile) {
     ASSERT_TRUE(process.waitForFinished(30000));
     const qint64 stoppedMs = sinceStop.elapsed();
 
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "it ends itself, not by the signal";
-    EXPECT_EQ(process.exitCode(), c.exitStatus);
+    if (c.signalNumber != 0) {
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit)
+            << "it ends itself, not by the signal";
+        EXPECT_EQ(process.exitCode(), c.exitStatus);
+    } else {
+        // Once its file is gone it ends by SIGPIPE, as a pipe's writer does: the shell sees 141.
+        EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
+        EXPECT_EQ(process.exitCode(), SIGPIPE);
+    }
     // Half a second is the promise; a shared machine gets some room.
     EXPECT_LT(stoppedMs, 1500) << "stopped " << stoppedMs << " ms after the request";
     EXPECT_EQ(TestFilesIn(dir.path()), QStringList()) << "the test file is deleted";

@@ -116,7 +116,7 @@ TEST_F(CliRemoveLeftovers, WithRunOptionsItCleansAndThenRuns) {
 class CliReadOnlyFolder : public PrivateMountTest {};
 
 TEST_F(CliReadOnlyFolder, PrintsTheWriteLineAndTheReasonAndRecordsAnErrorPhase) {
-    const std::string point = MountTmpfs("ro", MS_RDONLY, "size=1m");
+    const std::string point = MountTmpfs("ro", MS_RDONLY, "size=64m");
     ASSERT_FALSE(point.empty());
     const QString folder = QString::fromStdString(point);
     const CliResult lines = RunCli({"--size-mb", "10", "--cache", "enabled", "--dir", folder});
