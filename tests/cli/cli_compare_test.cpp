@@ -77,7 +77,10 @@ TEST_F(CliCompare, MarksTheDiskFileSystemAndSettingsThatDiffer) {
     tmpfs.settings.blockKB = 1024;
     // A tenth as many random operations of the larger blocks: the random phase moves that plan's
     // bytes, or the loader rightly refuses the record.
-    const RunPlan plan = *PlanRun(RunSettings{tmpfs.settings.sizeMB, tmpfs.settings.blockKB});
+    RunSettings settings;
+    settings.testSizeMB = tmpfs.settings.sizeMB;
+    settings.blockSizeKB = tmpfs.settings.blockKB;
+    const RunPlan plan = *PlanRun(settings);
     PhaseRecord& random = tmpfs.runs[0].phases[2];
     random.bytes = plan.PhaseBytes(TimedPhase::Random);
     for (PhaseSample& sample : random.samples)
