@@ -100,6 +100,11 @@ struct NoisyCase {
     std::uint32_t seed;
 };
 
+// The case as ctest lists it: its name, not its bytes.
+void PrintTo(const NoisyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class SteadyCurve : public testing::TestWithParam<NoisyCase> {};
 
 TEST_P(SteadyCurve, NoFallIsNamed) {

@@ -116,6 +116,11 @@ struct RecordCase {
     RunRecord (*make)();
 };
 
+// The case as ctest lists it: its name, not its bytes.
+void PrintTo(const RecordCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class RecordRoundTrip : public testing::TestWithParam<RecordCase> {};
 
 TEST_P(RecordRoundTrip, ReadsBackWhatItWrote) {
@@ -223,6 +228,11 @@ struct Refusal {
     void (*spoil)(Json&);
     const char* reason; // a part of the error
 };
+
+// The case as ctest lists it: its name, not its bytes.
+void PrintTo(const Refusal& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RecordRefusal : public testing::TestWithParam<Refusal> {};
 

@@ -13,6 +13,11 @@ struct SizeCase {
     const char* text;
 };
 
+// The case as ctest lists it: its name, not its bytes.
+void PrintTo(const SizeCase& c, std::ostream* os) {
+    *os << c.text;
+}
+
 class SizeTable : public testing::TestWithParam<SizeCase> {};
 
 TEST_P(SizeTable, WritesBinaryUnits) {
@@ -31,6 +36,11 @@ struct DurationCase {
     double microseconds;
     const char* text;
 };
+
+// The case as ctest lists it: its name, not its bytes.
+void PrintTo(const DurationCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DurationTable : public testing::TestWithParam<DurationCase> {};
 
@@ -123,6 +133,11 @@ struct StorageCase {
     StorageIdentity (*make)();
     const char* line;
 };
+
+// The case as ctest lists it: its name, not its bytes.
+void PrintTo(const StorageCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class StorageTable : public testing::TestWithParam<StorageCase> {};
 

@@ -44,6 +44,11 @@ VerdictFacts WithoutCounters(VerdictFacts facts) {
     return facts;
 }
 
+// The case as ctest lists it: its name, not its bytes.
+void PrintTo(const VerdictCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class VerdictTable : public testing::TestWithParam<VerdictCase> {};
 
 TEST_P(VerdictTable, JudgesThePhase) {
