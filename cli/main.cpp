@@ -2,6 +2,7 @@
 #include "cli/cli_options.h"
 #include "cli/compare.h"
 #include "cli/leftovers.h"
+#include "cli/pre_run_report.h"
 #include "cli/profile_command.h"
 #include "cli/record_output.h"
 #include "cli/signal_route.h"
@@ -20,22 +21,6 @@
 namespace {
 
 constexpr int kFailed = 1;
-
-// The same findings as the window's before a run: room for the file, and warnings that do not
-// stop it.
-bool CheckBeforeRun(const CliOptions& options, const RunPlan& plan, const DirectoryFacts& facts) {
-    if (const std::optional<RoomShortage> shortage = FindRoomShortage(facts, plan)) {
-        std::fprintf(stderr, "varnel-cli: %s %s\n", kRoomShortageText,
-                     RoomShortageDetail(*shortage, options.directory).c_str());
-        return false;
-    }
-    if (facts.memoryBacked) std::fprintf(stderr, "%s\n", kMemoryFolderWarning);
-    const std::int32_t freeMB = FreeMemoryMB32();
-    if (options.settings.cacheMode != CacheMode::Disabled &&
-        CacheHoldsTestFile(plan.testSizeKB / 1024, freeMB))
-        std::fprintf(stderr, "%s\n", CachedSizeWarning(freeMB).c_str());
-    return true;
-}
 
 // One run: the buffer, the test file and the three phases; the file is gone when it returns.
 MeasuredRun RunOnce(const CliOptions& options, const RunPlan& plan, StopRequest& programStop,

@@ -1,6 +1,7 @@
 #include "cli/profile_command.h"
 
 #include "cli/leftovers.h"
+#include "cli/pre_run_report.h"
 #include "cli/profile_face.h"
 #include "cli/record_output.h"
 #include "cli/signal_route.h"
@@ -18,29 +19,14 @@ namespace {
 
 constexpr int kFailed = 1;
 
-// The same findings as before a run: room for the file (written in full), and the warnings.
-bool CheckBeforeProfile(const CliOptions& options, const DirectoryFacts& facts) {
-    const std::optional<RunPlan> plan = PlanRun(options.settings);
-    if (!plan) return false;
-    if (const std::optional<RoomShortage> shortage = FindRoomShortage(facts, *plan)) {
-        std::fprintf(stderr, "varnel-cli: %s %s\n", kRoomShortageText,
-                     RoomShortageDetail(*shortage, options.directory).c_str());
-        return false;
-    }
-    if (facts.memoryBacked) std::fprintf(stderr, "%s\n", kMemoryFolderWarning);
-    const std::int32_t freeMB = FreeMemoryMB32();
-    if (options.settings.cacheMode != CacheMode::Disabled &&
-        CacheHoldsTestFile(options.settings.testSizeMB, freeMB))
-        std::fprintf(stderr, "%s\n", CachedSizeWarning(freeMB).c_str());
-    return true;
-}
-
 } // namespace
 
 int RunProfileCommand(const CliOptions& options) {
     HandleLeftovers(options.directory, options.removeLeftovers);
     const DirectoryFacts facts = ExamineDirectory(options.directory.c_str());
-    if (!CheckBeforeProfile(options, facts)) return kFailed;
+    // Room for the file, written in full, and the warnings, as before a run.
+    const std::optional<RunPlan> plan = PlanRun(options.settings);
+    if (!plan || !CheckBeforeRun(options, *plan, facts)) return kFailed;
 
     StopRequest programStop;
     StoreTerminationSignals(&programStop.CauseStorage());
