@@ -27,14 +27,6 @@ constexpr std::uint64_t kReadBufferBudgetBytes = 64u << 20;
 // The fallback's threads: depth x threads of them, but never more than this many.
 constexpr std::int64_t kMostSyncThreads = 1024;
 
-PhaseOutcome Failed(PhaseEnd end, DWORD error, bool writing) {
-    PhaseOutcome outcome;
-    outcome.end = end;
-    outcome.error = error;
-    outcome.writing = writing;
-    return outcome;
-}
-
 DWORD AccessOf(TransferKind transfer) {
     switch (transfer) {
     case TransferKind::Read:
@@ -89,7 +81,7 @@ PhaseOutcome RunAtDepth(const char* fileName, const DepthJob& job, DepthSink& si
                                   job.create ? CREATE_ALWAYS : OPEN_EXISTING, job.openFlags,
                                   nullptr));
     if (!file) {
-        PhaseOutcome outcome = Failed(PhaseEnd::OpenFailed, GetLastError(), writes);
+        PhaseOutcome outcome = FailedPhase(PhaseEnd::OpenFailed, GetLastError(), writes);
         outcome.directIoRefused = (job.openFlags & FILE_FLAG_NO_BUFFERING) != 0 &&
                                   outcome.error == ERROR_INVALID_PARAMETER;
         return outcome;
@@ -97,7 +89,7 @@ PhaseOutcome RunAtDepth(const char* fileName, const DepthJob& job, DepthSink& si
     const std::uint64_t blockBytes = static_cast<std::uint64_t>(job.blockSizeBytes);
     // Writes at depth land inside a file of its final length rather than each extending it.
     if (job.create && !SetFileLength(file.get(), job.fileBlocks * blockBytes))
-        return Failed(PhaseEnd::TransferFailed, GetLastError(), true);
+        return FailedPhase(PhaseEnd::TransferFailed, GetLastError(), true);
 
     DWORD uringReason = choice == EngineChoice::Any ? ProbeUring() : ENOSYS;
     const IoEngine engine = uringReason == 0 ? IoEngine::IoUring : IoEngine::Threads;
@@ -120,7 +112,7 @@ PhaseOutcome RunAtDepth(const char* fileName, const DepthJob& job, DepthSink& si
         const std::uint64_t count = job.transfer == TransferKind::Write ? 1 : buffersPerSlice;
         for (std::uint64_t j = 0; j < count; ++j) {
             buffers.push_back(AllocateAligned(blockBytes));
-            if (!buffers.back()) return Failed(PhaseEnd::TransferFailed, ENOMEM, false);
+            if (!buffers.back()) return FailedPhase(PhaseEnd::TransferFailed, ENOMEM, false);
             work.Slice(i).readBuffers.push_back(buffers.back().get());
         }
     }
@@ -170,9 +162,9 @@ PhaseOutcome RunAtDepth(const char* fileName, const DepthJob& job, DepthSink& si
     const bool complete =
         job.durationMs != 0 ? !stop.Requested() : totals.operations == job.operationCount;
     if (work.Failed())
-        return Failed(PhaseEnd::TransferFailed, work.FailureError(), work.FailureWriting());
+        return FailedPhase(PhaseEnd::TransferFailed, work.FailureError(), work.FailureWriting());
     if (complete && job.flush && !FlushFileBuffers(file.get()))
-        return Failed(PhaseEnd::TransferFailed, GetLastError(), true);
+        return FailedPhase(PhaseEnd::TransferFailed, GetLastError(), true);
     file.reset();
 
     PhaseOutcome outcome;

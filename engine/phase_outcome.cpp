@@ -23,3 +23,11 @@ const char* PhaseLabel(TimedPhase phase) {
     }
     return "";
 }
+
+PhaseOutcome FailedPhase(PhaseEnd end, DWORD error, bool writing) {
+    PhaseOutcome outcome;
+    outcome.end = end;
+    outcome.error = error;
+    outcome.writing = writing;
+    return outcome;
+}

@@ -59,6 +59,10 @@ struct PhaseOutcome {
     bool Done() const { return end == PhaseEnd::Done; }
 };
 
+// A phase that failed (OpenFailed, TransferFailed) with the system's reason, and whether the
+// failed operation was a write.
+PhaseOutcome FailedPhase(PhaseEnd end, DWORD error, bool writing);
+
 // The three in the order a run times them.
 constexpr TimedPhase kTimedPhases[] = {TimedPhase::Write, TimedPhase::Read, TimedPhase::Random};
 

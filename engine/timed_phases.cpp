@@ -39,14 +39,6 @@ void AddLatency(PhaseOutcome& outcome, const LatencyHistogram& latency, std::uin
     if (latency.Count() > 0) outcome.latency = latency.Summary();
 }
 
-PhaseOutcome Failed(PhaseEnd end, DWORD error, bool writing) {
-    PhaseOutcome outcome;
-    outcome.end = end;
-    outcome.error = error;
-    outcome.writing = writing;
-    return outcome;
-}
-
 } // namespace
 
 PhaseClock SystemClock() {
@@ -118,7 +110,7 @@ PhaseOutcome PhaseRunner::Transfer(const Job& job) {
     UniqueHandle file(
         CreateFileA(job.fileName, job.access, 0, nullptr, job.disposition, job.flags, nullptr));
     if (!file) {
-        PhaseOutcome outcome = Failed(PhaseEnd::OpenFailed, GetLastError(), job.writes);
+        PhaseOutcome outcome = FailedPhase(PhaseEnd::OpenFailed, GetLastError(), job.writes);
         outcome.directIoRefused =
             (job.flags & FILE_FLAG_NO_BUFFERING) != 0 && outcome.error == ERROR_INVALID_PARAMETER;
         return outcome;
@@ -141,14 +133,14 @@ PhaseOutcome PhaseRunner::Transfer(const Job& job) {
     for (std::int32_t i = 0; i < job.stepCount; ++i) {
         const bool writing = job.writes && (!job.alternate || i % 2 == 0);
         if (job.random && !SeekBlock(file.get(), job.blockSizeBytes, DrawRandom() % randomBlocks))
-            return Failed(PhaseEnd::TransferFailed, GetLastError(), writing);
+            return FailedPhase(PhaseEnd::TransferFailed, GetLastError(), writing);
         DWORD movedBytes = 0;
         const BOOL moved =
             writing ? WriteFile(file.get(), job.writeBuffer, blockBytes, &movedBytes, nullptr)
                     : ReadFile(file.get(), job.readBuffer, blockBytes, &movedBytes, nullptr);
         // A short transfer (a full disk, a file cut short) measured nothing.
         if (!moved || movedBytes != blockBytes)
-            return Failed(PhaseEnd::TransferFailed, moved ? 0 : GetLastError(), writing);
+            return FailedPhase(PhaseEnd::TransferFailed, moved ? 0 : GetLastError(), writing);
         const std::uint64_t callEndNs = MonotonicNs();
         latency->Add(callEndNs - callStartNs);
         callStartNs = callEndNs;
@@ -201,7 +193,7 @@ PhaseOutcome PhaseRunner::Transfer(const Job& job) {
         sink_.Flushing();
         // Data the disk never took was not written: a failed flush is a failed write.
         if (!FlushFileBuffers(file.get()))
-            return Failed(PhaseEnd::TransferFailed, GetLastError(), true);
+            return FailedPhase(PhaseEnd::TransferFailed, GetLastError(), true);
     }
     file.reset();
     PhaseOutcome outcome;
