@@ -4,7 +4,9 @@
 # Xvfb's own words on standard error, when it did not start.
 start_x_display() {
     local work="$1"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"${work}/display" \
+    # -noreset: without it the server resets when its last client leaves (the accessibility
+    # bus's launcher does, early), and a program connecting in that moment is refused.
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"${work}/display" \
         >"${work}/xvfb.log" 2>&1 &
     pids+=($!)
     for _ in $(seq 200); do
