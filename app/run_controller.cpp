@@ -19,6 +19,8 @@ void TfmMain::cOkClick(TObject*) {
         // a run started here would be nested in the one the user has just stopped.
         return;
     }
+    // One test on a disk at a time: the drive profile runs.
+    if (!Running && profileRunning_) return;
     // A run started here takes back its abort request only at the end of this activation, so
     // that presses that came before it was idle, dispatched by the pumping below, do nothing too.
     const bool startsRun = !Running;
@@ -47,8 +49,15 @@ void TfmMain::EnableSettings(bool enabled) {
     cInfo->SetEnabled(enabled);
 }
 
+void TfmMain::LockForProfile(bool locked) {
+    profileRunning_ = locked;
+    for (QWidget* control : std::initializer_list<QWidget*>{cOk, cTestMbs, cSpinFileSize, cPath})
+        control->setEnabled(!locked);
+}
+
 void TfmMain::StartRun() {
     Running = true;
+    emit RunningChanged(true);
     cOk->SetCaption("Abort");
     EnableSettings(false);
     RunSettings settings;
@@ -152,4 +161,5 @@ void TfmMain::ShowIdle() {
     cOk->SetCaption("Run");
     Running = false;
     cOk->SetFocus();
+    emit RunningChanged(false);
 }

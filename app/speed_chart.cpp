@@ -135,6 +135,21 @@ QString PhaseSeriesName(const PhaseRecord& phase) {
     return name;
 }
 
+QString ProfileSeriesName(const ProfileFigureRecord& figure) {
+    QString name = QString::fromStdString(ProfileFigureName(figure.figure, figure.transfer));
+    const PhaseRecord& result = figure.result;
+    if (result.verdict && *result.verdict != Verdict::Disk)
+        name += QStringLiteral(" (%1)").arg(QString::fromLatin1(VerdictName(*result.verdict)));
+    return name;
+}
+
+QColor ProfileFigureColor(std::size_t recordIndex, std::size_t figureIndex) {
+    // A hue per figure, its read dark and its write light; a saved record's shifted and paler.
+    const int hue = static_cast<int>((figureIndex % 4) * 90 + (recordIndex % 3) * 30) % 360;
+    const int lightness = figureIndex < 4 ? 90 : 150;
+    return QColor::fromHsl(hue, recordIndex == 0 ? 200 : 120, lightness);
+}
+
 TfmSpeedChart::TfmSpeedChart(QWidget* owner, TResultsFolder* folder)
     : QWidget(owner, Qt::Window), folder_(folder ? folder : new TResultsFolder(this)),
       chart_(new QChart), view_(new QChartView(chart_, this)),
@@ -235,34 +250,48 @@ void TfmSpeedChart::Redraw() {
     chart_->legend()->setAlignment(named ? Qt::AlignRight : Qt::AlignBottom);
     double lastSecond = 0.0;
     double topSpeed = 0.0;
+    // One curve, shifted right by offsetSeconds; a curve of one point shows it as a point.
+    const auto addCurve = [&](const QString& name, const QPen& pen,
+                              const std::vector<QPointF>& points, double offsetSeconds) {
+        auto* series = new QLineSeries;
+        series->setName(name);
+        series->setPen(pen);
+        for (const QPointF& point : points) {
+            series->append(point.x() + offsetSeconds, point.y());
+            lastSecond = std::max(lastSecond, point.x() + offsetSeconds);
+            topSpeed = std::max(topSpeed, point.y());
+        }
+        if (points.size() == 1) {
+            series->setPointsVisible(true);
+            series->setMarkerSize(8.0);
+        }
+        chart_->addSeries(series);
+        series->attachAxis(time);
+        series->attachAxis(speed);
+    };
     for (std::size_t index = 0; index < records.size(); ++index) {
         const RunRecord* record = records[index];
+        // A profile's figures one after another, as they ran, each in a colour of its own.
+        double figureStart = 0.0;
+        for (std::size_t figure = 0; figure < record->figures.size(); ++figure) {
+            const ProfileFigureRecord& measured = record->figures[figure];
+            QString name = ProfileSeriesName(measured);
+            if (named) name = labels[index] + ": " + name;
+            QPen pen(ProfileFigureColor(index, figure), 2.0);
+            if (index > 0) pen.setStyle(Qt::DashLine);
+            addCurve(name, pen, SpeedPoints(measured.result), figureStart);
+            figureStart += measured.result.elapsedMs / 1000.0;
+        }
         for (std::size_t run = 0; run < record->runs.size(); ++run) {
             for (const PhaseRecord& phase : record->runs[run].phases) {
-                auto* series = new QLineSeries;
                 QString name = PhaseSeriesName(phase);
                 if (record->runs.size() > 1)
                     name += QStringLiteral(", run %1").arg(static_cast<int>(run) + 1);
                 if (named) name = labels[index] + ": " + name;
-                series->setName(name);
                 QPen pen(PhaseColor(index, phase.phase), 2.0);
                 // The runs of one record share its colours; later ones are dashed.
                 if (run > 0) pen.setStyle(run % 2 ? Qt::DashLine : Qt::DotLine);
-                series->setPen(pen);
-                const std::vector<QPointF> points = SpeedPoints(phase);
-                for (const QPointF& point : points) {
-                    series->append(point);
-                    lastSecond = std::max(lastSecond, point.x());
-                    topSpeed = std::max(topSpeed, point.y());
-                }
-                // A phase short enough for one sample has no line to draw: a point shows it.
-                if (points.size() == 1) {
-                    series->setPointsVisible(true);
-                    series->setMarkerSize(8.0);
-                }
-                chart_->addSeries(series);
-                series->attachAxis(time);
-                series->attachAxis(speed);
+                addCurve(name, pen, SpeedPoints(phase), 0.0);
             }
         }
     }

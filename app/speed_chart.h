@@ -1,7 +1,8 @@
 #pragma once
 // The "Speed over time" window: MB/s against seconds for each phase of the last run, one series
-// per phase, with the phases of saved runs laid over them for comparison. Not modal: it stays
-// open and usable while the main window runs, and follows each new run.
+// per phase (a profile's figures one after another), with the phases of saved runs laid over them
+// for comparison. Not modal: it stays open and usable while the main window runs, and follows each
+// new run.
 
 #include "engine/run_record.h"
 
@@ -36,6 +37,13 @@ std::vector<QString> RunLabels(const std::vector<const RunRecord*>& records);
 // The colour of a phase's series: one hue family per record (by its index), the three phases
 // in three shades of it.
 QColor PhaseColor(std::size_t recordIndex, TimedPhase phase);
+
+// "seq 1M Q8T1 read (cache)": a profile's figure with a verdict other than disk in brackets.
+QString ProfileSeriesName(const ProfileFigureRecord& figure);
+
+// The colour of a profile figure's series (in the order measured: the reads, then the writes):
+// each figure of a pair of read and write the same hue, the read darker.
+QColor ProfileFigureColor(std::size_t recordIndex, std::size_t figureIndex);
 
 class TResultsFolder;
 

@@ -114,9 +114,16 @@ public:
     // Test files that earlier runs left in the test folder: one box offering to delete them.
     void OfferLeftoverRemoval();
 
+    // Another window tests the disk: Run and the folder and size controls are locked meanwhile.
+    void LockForProfile(bool locked);
+
 signals:
     // A run has ended and its record is the last record.
     void RunRecorded();
+    // A run begins (true) or the window is idle again (false).
+    void RunningChanged(bool running);
+    // TestPath names another folder, or the same one again.
+    void TestFolderChanged();
 
 private:
     void LoadFormDescription();
@@ -148,6 +155,8 @@ private:
     // Set by an abort request (the Abort press, a close request) and held until the aborted run
     // is idle again, while Running is already false.
     bool abortRequested_ = false;
+    // Another window's test runs: no run starts here.
+    bool profileRunning_ = false;
     // The results' context menu, a child of the window.
     TResultsMenu* resultsMenu_ = nullptr;
 };

@@ -51,6 +51,7 @@ void TfmMain::cPathClick(TObject*) {
     cMsg->Clear();
     AddMessage("Testpath: " + path);
     cPath->SetHint(path);
+    emit TestFolderChanged();
 }
 
 bool TfmMain::SetTestPath(const QString& directory) {
