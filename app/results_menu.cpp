@@ -1,5 +1,6 @@
 #include "app/results_menu.h"
 
+#include "app/drive_profile_window.h"
 #include "app/file_dialogs.h"
 #include "app/results_file.h"
 #include "app/results_folder.h"
@@ -22,14 +23,17 @@ TResultsMenu::TResultsMenu(TfmMain& window)
       aCopyResults(new QAction(QStringLiteral("Copy results"), this)),
       aSaveResults(new QAction(QStringLiteral("Save results…"), this)),
       aSpeedChart(new QAction(QStringLiteral("Speed over time…"), this)),
+      aDriveProfile(new QAction(QStringLiteral("Drive profile…"), this)),
       folder_(new TResultsFolder(this)) {
     setObjectName(QStringLiteral("cResultsMenu"));
     aCopyResults->setObjectName(QStringLiteral("aCopyResults"));
     aSaveResults->setObjectName(QStringLiteral("aSaveResults"));
     aSpeedChart->setObjectName(QStringLiteral("aSpeedChart"));
+    aDriveProfile->setObjectName(QStringLiteral("aDriveProfile"));
     connect(aCopyResults, &QAction::triggered, this, &TResultsMenu::CopyResultsClick);
     connect(aSaveResults, &QAction::triggered, this, &TResultsMenu::SaveResultsClick);
     connect(aSpeedChart, &QAction::triggered, this, &TResultsMenu::SpeedChartClick);
+    connect(aDriveProfile, &QAction::triggered, this, &TResultsMenu::DriveProfileClick);
     connect(&window_, &TfmMain::RunRecorded, this, &TResultsMenu::RunRecorded);
 
     for (QWidget* part : std::initializer_list<QWidget*>{
@@ -74,6 +78,10 @@ void TResultsMenu::Popup(QWidget* target, const QPoint& globalPos) {
         action->setEnabled(ready);
         menu->addAction(action);
     }
+    menu->addSeparator();
+    // The profile needs no record, only a disk no run is testing.
+    aDriveProfile->setEnabled(!Running);
+    menu->addAction(aDriveProfile);
     menu->popup(globalPos);
 }
 
@@ -103,12 +111,34 @@ void TResultsMenu::SaveResultsClick() {
 void TResultsMenu::SpeedChartClick() {
     const RunRecord* record = window_.LastRecord();
     if (!record || Running) return;
+    ShowInSpeedChart(*record);
+}
+
+void TResultsMenu::ShowInSpeedChart(const RunRecord& record) {
     // Owned by the main window: a window of its own, closed and reopened as the same.
     if (!speedChart_) speedChart_ = new TfmSpeedChart(&window_, folder_);
-    speedChart_->ShowRecord(*record);
+    speedChart_->ShowRecord(record);
     speedChart_->show();
     speedChart_->raise();
     speedChart_->activateWindow();
+}
+
+void TResultsMenu::DriveProfileClick() {
+    if (Running) return;
+    // Owned by the main window, as the chart is: closed and reopened as the same.
+    if (!driveProfile_) {
+        driveProfile_ = new TfmDriveProfile(window_, folder_);
+        connect(driveProfile_, &TfmDriveProfile::SpeedChartRequested, this,
+                &TResultsMenu::ShowInSpeedChart);
+        // An open chart follows the profile as it follows the window's runs.
+        connect(driveProfile_, &TfmDriveProfile::ProfileRecorded, this,
+                [this](const RunRecord& record) {
+                    if (speedChart_) speedChart_->ShowRecord(record);
+                });
+    }
+    driveProfile_->show();
+    driveProfile_->raise();
+    driveProfile_->activateWindow();
 }
 
 void TResultsMenu::RunRecorded() {

@@ -2,6 +2,7 @@
 // message list.
 #include "app/ufmMain.h"
 
+#include "app/drive_profile_window.h"
 #include "app/results_menu.h"
 #include "app/run_state.h"
 #include "app/speed_chart.h"
@@ -30,6 +31,8 @@ TfmMain::~TfmMain() {
     // QDialog's destructor hides the window, which sends those parts events after this body has
     // run: the menu goes now, while the window is whole, and its filters with it; the chart it
     // opened first, as it holds the menu's folder memory.
+    // The profile window first: it stops a profile that runs and waits until its file is gone.
+    if (resultsMenu_) delete resultsMenu_->DriveProfile();
     if (resultsMenu_) delete resultsMenu_->SpeedChart();
     delete resultsMenu_;
     resultsMenu_ = nullptr;

@@ -78,15 +78,18 @@ protected:
         return entries;
     }
 
-    // Every place opens the menu with the three entries last, each enabled as given; a result
-    // field keeps its own Copy and Select All before them.
+    // Every place opens the menu with the three entries, each enabled as given, and then Drive
+    // profile..., enabled whenever no run goes on; a result field keeps its own Copy and Select
+    // All before them.
     void ExpectMenus(bool enabled) {
         for (const Place& place : Places()) {
             SCOPED_TRACE(std::string(place.name) + " gesture " +
                          std::to_string(static_cast<int>(place.gesture)));
             const std::vector<Entry> entries = MenuOn(place);
-            ASSERT_GE(entries.size(), 3u);
-            const std::size_t first = entries.size() - 3;
+            ASSERT_GE(entries.size(), 4u);
+            EXPECT_EQ(entries.back().text, "Drive profile…");
+            EXPECT_EQ(entries.back().enabled, !Running);
+            const std::size_t first = entries.size() - 4;
             for (std::size_t i = 0; i < 3; ++i) {
                 EXPECT_EQ(entries[first + i].text, kResultEntries[i]);
                 EXPECT_EQ(entries[first + i].enabled, enabled)

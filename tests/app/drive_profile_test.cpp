@@ -1,0 +1,335 @@
+// The drive profile window on the real main window: opened from the results menu, a small real
+// profile on a folder of its own to its eight figures, a stop and a close in the middle of one,
+// and the main window's run and the profile keeping out of each other's way.
+#include "app/drive_profile_window.h"
+#include "app/speed_chart.h"
+#include "engine/decimal_text.h"
+#include "engine/record_text.h"
+#include "main_window_fixture.h"
+#include "platform/disk_api.h"
+
+#include <QApplication>
+#include <QChart>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDoubleSpinBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineSeries>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+
+namespace {
+
+constexpr int kSmallProfileMB = 64;
+constexpr double kShortFigureSeconds = 0.2;
+// Long enough that a profile is surely in its first figure when the test acts.
+constexpr double kLongFigureSeconds = 60;
+constexpr int kGenerousMs = 60000;
+
+class DriveProfileTest : public MainWindowTest {
+protected:
+    void TearDown() override {
+        MainWindowTest::TearDown();
+        QGuiApplication::clipboard()->clear();
+    }
+
+    // The results menu on the message list, as the right mouse button opens it.
+    QAction* MenuEntry(const QString& text) {
+        QWidget* receiver = W().cMsg->viewport();
+        const QPoint at = receiver->rect().center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, receiver->mapToGlobal(at));
+        QApplication::sendEvent(receiver, &event);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return nullptr;
+        QAction* found = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text() == text) found = action;
+        menu->close();
+        return found;
+    }
+
+    TfmDriveProfile* OpenProfile() {
+        QAction* entry = MenuEntry("Drive profile…");
+        if (!entry || !entry->isEnabled()) return nullptr;
+        entry->trigger();
+        return W().findChild<TfmDriveProfile*>("fmDriveProfile");
+    }
+
+    template <typename T> T* Part(TfmDriveProfile& profile, const char* name) {
+        T* part = profile.findChild<T*>(name);
+        EXPECT_NE(part, nullptr) << name;
+        return part;
+    }
+
+    void SetProfile(TfmDriveProfile& profile, int sizeMB, double figureSeconds) {
+        Part<QSpinBox>(profile, "cProfileSize")->setValue(sizeMB);
+        Part<QDoubleSpinBox>(profile, "cFigureSeconds")->setValue(figureSeconds);
+    }
+
+    void ClickStart(TfmDriveProfile& profile) {
+        QTest::mouseClick(Part<QPushButton>(profile, "cStart"), Qt::LeftButton);
+    }
+
+    // Waits until the profile measures its first figure, with its test file written in full.
+    bool WaitForFirstFigure(TfmDriveProfile& profile) {
+        auto* progress = Part<QProgressBar>(profile, "cProgress");
+        return QTest::qWaitFor([&] { return progress->format().contains("(1 of 8)"); },
+                               kGenerousMs);
+    }
+
+    bool WaitUntilIdle(TfmDriveProfile& profile) {
+        return QTest::qWaitFor([&] { return !profile.Profiling(); }, kGenerousMs);
+    }
+
+    // The main window's controls the profile shares with it, and Run.
+    std::vector<QWidget*> SharedControls() {
+        return {W().cOk, W().cTestMbs, W().cSpinFileSize, W().cPath};
+    }
+};
+
+TEST_F(DriveProfileTest, MenuEntryOpensTheWindowOnTheTestFolder) {
+    ASSERT_EQ(W().LastRecord(), nullptr) << "the entry needs no record";
+    TfmDriveProfile* profile = OpenProfile();
+    ASSERT_NE(profile, nullptr);
+    EXPECT_TRUE(profile->isVisible());
+    EXPECT_TRUE(profile->isWindow());
+    EXPECT_FALSE(profile->isModal());
+    EXPECT_EQ(profile->windowTitle(), "Drive profile");
+    EXPECT_EQ(Part<QLineEdit>(*profile, "cFolder")->text(), TestDirectory());
+    EXPECT_EQ(Part<QDoubleSpinBox>(*profile, "cFigureSeconds")->value(), 5.0);
+    EXPECT_EQ(Part<QPushButton>(*profile, "cStart")->text(), "Start");
+    for (const char* name : {"cCopyResults", "cSaveResults", "cSpeedChart"})
+        EXPECT_FALSE(Part<QPushButton>(*profile, name)->isEnabled()) << name;
+    // Opened again, it is the same window.
+    ASSERT_EQ(OpenProfile(), profile);
+    EXPECT_EQ(W().findChildren<TfmDriveProfile*>().size(), 1);
+}
+
+TEST_F(DriveProfileTest, TestSizeIsAGibibyteAtMostTheFoldersFreeSpace) {
+    TfmDriveProfile* profile = OpenProfile();
+    ASSERT_NE(profile, nullptr);
+    auto* size = Part<QSpinBox>(*profile, "cProfileSize");
+    DWORDLONG freeBytes = 0, totalBytes = 0, totalFree = 0;
+    ASSERT_TRUE(GetDiskFreeSpaceExA(TestDirectory().toLocal8Bit().constData(), &freeBytes,
+                                    &totalBytes, &totalFree));
+    const qint64 freeMB = static_cast<qint64>(freeBytes / 1048576);
+    EXPECT_EQ(size->value(), std::min<qint64>(1024, freeMB));
+    EXPECT_LE(size->maximum(), freeMB);
+    size->setValue(size->maximum() + 1);
+    EXPECT_LE(size->value(), freeMB);
+}
+
+TEST_F(DriveProfileTest, StartMeasuresTheEightFiguresAndLeavesNoFile) {
+    TfmDriveProfile* profile = OpenProfile();
+    ASSERT_NE(profile, nullptr);
+    SetProfile(*profile, kSmallProfileMB, kShortFigureSeconds);
+    // The window's own loop runs on while the worker measures: the progress shows each figure.
+    QStringList stepsSeen;
+    auto* progress = Part<QProgressBar>(*profile, "cProgress");
+    QObject::connect(progress, &QProgressBar::valueChanged, progress, [&] {
+        const QString step = progress->format().section(" (", 0, 0);
+        if (!stepsSeen.contains(step)) stepsSeen << step;
+    });
+    ClickStart(*profile);
+    EXPECT_TRUE(profile->Profiling());
+    EXPECT_EQ(Part<QPushButton>(*profile, "cStart")->text(), "Stop");
+    ASSERT_TRUE(WaitUntilIdle(*profile));
+
+    EXPECT_TRUE(TestFiles().isEmpty());
+    const RunRecord* record = profile->LastRecord();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->kind, RecordKind::Profile);
+    EXPECT_EQ(record->settings.sizeMB, kSmallProfileMB);
+    EXPECT_EQ(record->settings.figureMs, 200u);
+    ASSERT_EQ(record->figures.size(), 8u);
+    EXPECT_EQ(Part<QLabel>(*profile, "cStatus")->text(), "Done!");
+    EXPECT_EQ(Part<QPushButton>(*profile, "cStart")->text(), "Start");
+    // Each figure in its cell: the row of its kind, the column of its direction.
+    for (const ProfileFigureRecord& figure : record->figures) {
+        const std::string name = ProfileFigureName(figure.figure, figure.transfer);
+        SCOPED_TRACE(name);
+        EXPECT_EQ(figure.result.end, PhaseEnd::Done);
+        ASSERT_TRUE(figure.result.mbPerSecond.has_value());
+        EXPECT_GT(*figure.result.mbPerSecond, 0.0);
+        EXPECT_TRUE(stepsSeen.contains(QString::fromStdString(name)))
+            << stepsSeen.join(", ").toStdString();
+        const QString row = figure.figure.access == AccessPattern::Sequential
+                                ? (figure.figure.depth.depth == 8 ? "Seq1MQ8" : "Seq1MQ1")
+                                : (figure.figure.depth.depth == 32 ? "Rnd4KQ32" : "Rnd4KQ1");
+        const QString column = figure.transfer == TransferKind::Read ? "Read" : "Write";
+        auto* cell = profile->findChild<QFrame*>("c" + row + column);
+        ASSERT_NE(cell, nullptr);
+        const QList<QLabel*> labels = cell->findChildren<QLabel*>();
+        ASSERT_EQ(labels.size(), 2);
+        EXPECT_EQ(labels[0]->text(),
+                  QString::fromStdString(FixedDecimal(*figure.result.mbPerSecond, 1)) + " MB/s");
+        EXPECT_TRUE(labels[1]->text().contains(
+            QString::fromStdString(FixedDecimal(*figure.result.operationsPerSecond, 0)) + " IOPS"))
+            << labels[1]->text().toStdString();
+        EXPECT_TRUE(labels[1]->text().contains("p99.9")) << labels[1]->text().toStdString();
+    }
+
+    // Copy results: the same text block varnel-cli profile writes.
+    QGuiApplication::clipboard()->setText("before");
+    QTest::mouseClick(Part<QPushButton>(*profile, "cCopyResults"), Qt::LeftButton);
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_EQ(copied.toStdString(), RecordText(*record));
+    EXPECT_TRUE(copied.contains("rnd 4K Q32T1 write")) << copied.toStdString();
+
+    // Speed over time: the eight figures one after another.
+    QTest::mouseClick(Part<QPushButton>(*profile, "cSpeedChart"), Qt::LeftButton);
+    auto* chart = W().findChild<TfmSpeedChart*>("fmSpeedChart");
+    ASSERT_NE(chart, nullptr);
+    EXPECT_TRUE(chart->isVisible());
+    const QList<QAbstractSeries*> series = chart->Chart()->series();
+    ASSERT_EQ(series.size(), 8);
+    double lastEnd = 0.0;
+    for (qsizetype i = 0; i < series.size(); ++i) {
+        const ProfileFigureRecord& figure = record->figures[static_cast<std::size_t>(i)];
+        EXPECT_EQ(series[i]->name(), ProfileSeriesName(figure));
+        auto* line = qobject_cast<QLineSeries*>(series[i]);
+        ASSERT_NE(line, nullptr);
+        ASSERT_FALSE(line->points().isEmpty());
+        EXPECT_GE(line->points().front().x(), lastEnd) << "figure " << i << " overlaps the last";
+        lastEnd = line->points().back().x();
+    }
+}
+
+TEST_F(DriveProfileTest, StopMidProfileEndsItAndLeavesNoFile) {
+    TfmDriveProfile* profile = OpenProfile();
+    ASSERT_NE(profile, nullptr);
+    SetProfile(*profile, kSmallProfileMB, kLongFigureSeconds);
+    ClickStart(*profile);
+    ASSERT_TRUE(WaitForFirstFigure(*profile));
+    ASSERT_EQ(TestFiles().size(), 1) << "the profile measures a file of its own";
+
+    ClickStart(*profile); // now Stop
+    ASSERT_TRUE(WaitUntilIdle(*profile));
+    EXPECT_TRUE(TestFiles().isEmpty()) << TestFiles().join(", ").toStdString();
+    EXPECT_EQ(Part<QLabel>(*profile, "cStatus")->text(), "Profile stopped.");
+    EXPECT_EQ(Part<QPushButton>(*profile, "cStart")->text(), "Start");
+    const RunRecord* record = profile->LastRecord();
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->figures.size(), 1u) << "no figure starts after a stop";
+    EXPECT_EQ(record->figures.front().result.end, PhaseEnd::Aborted);
+    EXPECT_LT(record->figures.front().result.elapsedMs, kLongFigureSeconds * 1000);
+    for (QWidget* control : SharedControls())
+        EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
+}
+
+// Closing either window ends a profile at once: the test file is gone when the close returns.
+enum class Closed { ProfileWindow, MainWindow };
+
+class DriveProfileCloseTest : public DriveProfileTest,
+                              public testing::WithParamInterface<Closed> {};
+
+TEST_P(DriveProfileCloseTest, ClosingEndsTheProfileAndLeavesNoFile) {
+    TfmDriveProfile* profile = OpenProfile();
+    ASSERT_NE(profile, nullptr);
+    SetProfile(*profile, kSmallProfileMB, kLongFigureSeconds);
+    ClickStart(*profile);
+    ASSERT_TRUE(WaitForFirstFigure(*profile));
+    ASSERT_EQ(TestFiles().size(), 1);
+
+    if (GetParam() == Closed::ProfileWindow)
+        profile->close();
+    else
+        W().close();
+    EXPECT_TRUE(TestFiles().isEmpty()) << TestFiles().join(", ").toStdString();
+    EXPECT_FALSE(profile->isVisible());
+    ASSERT_TRUE(WaitUntilIdle(*profile));
+    ASSERT_NE(profile->LastRecord(), nullptr);
+    EXPECT_EQ(profile->LastRecord()->figures.back().result.end, PhaseEnd::Aborted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, DriveProfileCloseTest,
+                         testing::Values(Closed::ProfileWindow, Closed::MainWindow),
+                         [](const testing::TestParamInfo<Closed>& info) {
+                             return std::string(info.param == Closed::ProfileWindow
+                                                    ? "ProfileWindow"
+                                                    : "MainWindow");
+                         });
+
+TEST_F(DriveProfileTest, TheProfileLocksRunAndTheControlsItShares) {
+    TfmDriveProfile* profile = OpenProfile();
+    ASSERT_NE(profile, nullptr);
+    SetProfile(*profile, kSmallProfileMB, kLongFigureSeconds);
+    ClickStart(*profile);
+    ASSERT_TRUE(WaitForFirstFigure(*profile));
+    for (QWidget* control : SharedControls())
+        EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+    // Run, asked for all the same, starts nothing.
+    const QString caption = W().cOk->Caption();
+    W().cOkClick(nullptr);
+    EXPECT_FALSE(Running);
+    EXPECT_EQ(W().LastRecord(), nullptr);
+    EXPECT_EQ(W().cOk->Caption(), caption);
+    EXPECT_FALSE(W().cOk->isEnabled());
+
+    ClickStart(*profile);
+    ASSERT_TRUE(WaitUntilIdle(*profile));
+    for (QWidget* control : SharedControls())
+        EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
+}
+
+TEST_F(DriveProfileTest, TheMainWindowsRunLocksStartAndTheMenuEntry) {
+    TfmDriveProfile* profile = OpenProfile();
+    ASSERT_NE(profile, nullptr);
+    auto* start = Part<QPushButton>(*profile, "cStart");
+    ASSERT_TRUE(start->isEnabled());
+    SetSizes(16, 64);
+    bool checked = false;
+    WhenDuringRun(GaugeOver(W().cReads), [&] {
+        checked = true;
+        EXPECT_FALSE(start->isEnabled());
+        QAction* entry = MenuEntry("Drive profile…");
+        ASSERT_NE(entry, nullptr);
+        EXPECT_FALSE(entry->isEnabled());
+        // Asked for all the same, the profile does not start.
+        profile->StartClick();
+        EXPECT_FALSE(profile->Profiling());
+    });
+    ClickRun();
+    ASSERT_TRUE(checked);
+    EXPECT_TRUE(start->isEnabled());
+    EXPECT_EQ(profile->LastRecord(), nullptr);
+}
+
+TEST_F(DriveProfileTest, TheWindowFollowsTheMainWindowsTestFolder) {
+    TfmDriveProfile* profile = OpenProfile();
+    ASSERT_NE(profile, nullptr);
+    auto* folder = Part<QLineEdit>(*profile, "cFolder");
+    ASSERT_EQ(folder->text(), TestDirectory());
+    // The program's own directory, one of the main window's choices.
+    W().cPath->SetItemIndex(1);
+    EXPECT_EQ(folder->text(), QString::fromLocal8Bit(W().TestPath));
+    EXPECT_NE(folder->text(), TestDirectory());
+}
+
+TEST_F(DriveProfileTest, EveryControlHasANameAndAHintAndTabReadsInOrder) {
+    TfmDriveProfile* profile = OpenProfile();
+    ASSERT_NE(profile, nullptr);
+    const QStringList order{"cFolder",       "cProfileSize",   "cFigureSeconds", "cStart",
+                            "cSeq1MQ8Read",  "cSeq1MQ8Write",  "cSeq1MQ1Read",   "cSeq1MQ1Write",
+                            "cRnd4KQ32Read", "cRnd4KQ32Write", "cRnd4KQ1Read",   "cRnd4KQ1Write",
+                            "cCopyResults",  "cSaveResults",   "cSpeedChart"};
+    QWidget* widget = Part<QWidget>(*profile, "cFolder");
+    for (const QString& name : order) {
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->objectName(), name);
+        EXPECT_FALSE(widget->accessibleName().isEmpty()) << name.toStdString();
+        widget = widget->nextInFocusChain();
+        // A spin box's own line edit stands for it.
+        while (widget && (widget->focusPolicy() == Qt::NoFocus ||
+                          qobject_cast<QAbstractSpinBox*>(widget->parentWidget())))
+            widget = widget->nextInFocusChain();
+    }
+    for (const QString& name : order + QStringList{"cProgress"})
+        EXPECT_FALSE(Part<QWidget>(*profile, name.toLatin1().constData())->toolTip().isEmpty())
+            << name.toStdString();
+}
+
+} // namespace
