@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDoubleSpinBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -190,6 +191,13 @@ void TfmDriveProfile::BuildControls() {
             cell.detail = new QLabel(frame);
             cell.detail->setFont(detailFont);
             cell.detail->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            // Wide enough for a fast disk's figures from the start: the table does not shift
+            // as the cells fill.
+            cell.rate->setMinimumWidth(
+                QFontMetrics(rateFont).horizontalAdvance(QStringLiteral("99999.9 MB/s")));
+            cell.detail->setMinimumWidth(
+                QFontMetrics(detailFont)
+                    .horizontalAdvance(QStringLiteral("999999 IOPS · p99.9 999 ms · cache")));
             box->addWidget(cell.rate);
             box->addWidget(cell.detail);
             table->addWidget(frame, row + 1, column + 1);
