@@ -13,10 +13,14 @@ void ProfileFace::Filling(std::uint64_t fileBytes) {
     fillBytes_ = fileBytes;
 }
 
-void ProfileFace::FillFailed(const PhaseRecord& fill) {
+void ProfileFace::FillFailed(const PhaseRecord& fill, const PhaseOutcome& outcome) {
     ClearProgress();
     if (printLines_) std::printf("Writing the test file: %s\n", fill.line.c_str());
     if (!fill.error.empty()) std::fprintf(stderr, "varnel-cli: %s\n", fill.error.c_str());
+    // The fill is the first to open the file: where direct access is refused, it is here.
+    if (outcome.end == PhaseEnd::OpenFailed && outcome.directIoRefused)
+        std::fprintf(stderr, "varnel-cli: the file system refuses direct access; --cache enabled "
+                             "tests through the cache instead.\n");
     std::fflush(stdout);
 }
 

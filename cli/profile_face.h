@@ -15,7 +15,7 @@ public:
     ProfileFace& operator=(const ProfileFace&) = delete;
 
     void Filling(std::uint64_t fileBytes) override;
-    void FillFailed(const PhaseRecord& fill) override;
+    void FillFailed(const PhaseRecord& fill, const PhaseOutcome& outcome) override;
     void FigureStarting(const ProfileStep& step, std::size_t index, std::size_t count) override;
     void Progress(const DepthProgress& progress, std::uint32_t plannedMs) override;
     void FigureFinished(const ProfileFigureRecord& figure, const PhaseOutcome& outcome) override;

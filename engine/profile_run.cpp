@@ -109,7 +109,7 @@ ProfileResult ProfileRun::Run(ProfileObserver& observer, EngineChoice choice) {
     }
     if (!filled.Done()) {
         result.failedFill = RecordProfileFigure(TimedPhase::Write, filled);
-        observer.FillFailed(*result.failedFill);
+        observer.FillFailed(*result.failedFill, filled);
         return result;
     }
 

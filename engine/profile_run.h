@@ -32,8 +32,9 @@ public:
     virtual ~ProfileObserver() = default;
     // Before the test file is written in full, outside every figure's time.
     virtual void Filling(std::uint64_t /*fileBytes*/) {}
-    // The fill failed or was stopped: no figure follows.
-    virtual void FillFailed(const PhaseRecord& /*fill*/) {}
+    // The fill failed or was stopped: no figure follows. The outcome says what the record does
+    // not keep: that the file system refused direct access.
+    virtual void FillFailed(const PhaseRecord& /*fill*/, const PhaseOutcome& /*outcome*/) {}
     // Before each figure; index counts from 0 up to count - 1.
     virtual void FigureStarting(const ProfileStep& /*step*/, std::size_t /*index*/,
                                 std::size_t /*count*/) {}

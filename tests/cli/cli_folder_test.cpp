@@ -46,4 +46,18 @@ TEST_F(CliFolderTest, FileSystemWithoutDirectIoFailsWithTheReason) {
         << result.err.toStdString();
 }
 
+TEST_F(CliFolderTest, ProfileOnAFileSystemWithoutDirectIoSaysWhatToDo) {
+    const std::string point = scratch_.file("ramfs");
+    ASSERT_EQ(mkdir(point.c_str(), 0700), 0);
+    ASSERT_EQ(mount("varnel-test", point.c_str(), "ramfs", 0, nullptr), 0) << std::strerror(errno);
+    const CliResult result = RunCli(
+        {"profile", "--size-mb", "16", "--seconds", "0.2", "--dir", QString::fromStdString(point)});
+    const QStringList left = TestFilesIn(QString::fromStdString(point));
+    umount2(point.c_str(), MNT_DETACH);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_TRUE(result.err.contains("refuses direct access; --cache enabled"))
+        << result.err.toStdString();
+    EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
+}
+
 } // namespace
