@@ -20,9 +20,13 @@ public:
         fillBytes_ = fileBytes;
         emit worker_.Filling(fileBytes);
     }
-    void FillFailed(const PhaseRecord& fill) override {
-        failure = QStringLiteral("Writing the test file failed: %1")
+    void FillFailed(const PhaseRecord& fill, const PhaseOutcome& outcome) override {
+        failure = QStringLiteral("Writing the test file failed: %1.")
                       .arg(QString::fromStdString(fill.error.empty() ? fill.line : fill.error));
+        if (outcome.end == PhaseEnd::OpenFailed && outcome.directIoRefused)
+            failure += QStringLiteral(" The file system of the test folder does not support "
+                                      "uncached access, which the profile needs to measure the "
+                                      "disk rather than the cache.");
     }
     void FigureStarting(const ProfileStep& step, std::size_t index, std::size_t count) override {
         fillBytes_ = 0;
