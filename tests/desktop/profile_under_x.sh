@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The drive profile window under a real X server, as a user meets it: the results menu's entry
 # opens it; a click on Start begins a long profile and a click on Stop ends it with no file left;
-# a small profile runs to its eight figures; Copy results is read back from the clipboard.
+# a small profile runs to its eight figures; Copy results is read back from the clipboard; a
+# termination signal ends the program, which has written nothing into the user's folders.
 #   profile_under_x.sh path/to/varnel [screenshot.png]
 # With a second argument the window after the small profile is saved there as a picture.
 # Exits 77 (skipped) when Xvfb, xdotool, xclip or ImageMagick's import is missing.
@@ -124,5 +125,8 @@ fi
 kill -TERM "${varnel}"
 for _ in $(seq 100); do kill -0 "${varnel}" 2>/dev/null || break; sleep 0.1; done
 kill -0 "${varnel}" 2>/dev/null && fail "the program did not end"
+# The window remembers nothing: no file in the user's home or settings folder.
+written="$(find "${work}/home" -type f)"
+[[ -z "${written}" ]] || fail "the program wrote into the user's folders: ${written}"
 
 echo "profile_under_x: the menu entry, Start, Stop, a complete profile and Copy results work"
