@@ -5,6 +5,7 @@
 #include "engine/record_json.h"
 #include "engine/record_text.h"
 #include "main_window_fixture.h"
+#include "support/file_dialog_answer.h"
 
 #include <QApplication>
 #include <QDirIterator>
@@ -17,42 +18,6 @@
 #include <ctime>
 
 namespace {
-
-// Answers the first file dialog of the given name that opens: what it offered, then the file
-// given (or cancels when it is empty).
-class FileDialogAnswer : public QObject {
-public:
-    FileDialogAnswer(QString objectName, QString answer)
-        : objectName_(std::move(objectName)), answer_(std::move(answer)) {
-        connect(&timer_, &QTimer::timeout, this, &FileDialogAnswer::Poll);
-        timer_.start(20);
-    }
-    bool seen = false;
-    QString offeredFolder;
-    QString offeredName;
-    QStringList filters;
-
-private:
-    void Poll() {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog || dialog->objectName() != objectName_) return;
-        timer_.stop();
-        seen = true;
-        offeredFolder = dialog->directory().absolutePath();
-        offeredName = QFileInfo(dialog->selectedFiles().value(0)).fileName();
-        filters = dialog->nameFilters();
-        if (answer_.isEmpty()) {
-            dialog->reject();
-            return;
-        }
-        // Typed as a person types it, then accepted as the dialog's own button accepts it.
-        if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) name->setText(answer_);
-        QMetaObject::invokeMethod(dialog, "accept");
-    }
-    QString objectName_;
-    QString answer_;
-    QTimer timer_;
-};
 
 class SaveResultsTest : public MainWindowTest {
 protected:
