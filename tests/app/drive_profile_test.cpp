@@ -2,11 +2,14 @@
 // profile on a folder of its own to its eight figures, a stop and a close in the middle of one,
 // and the main window's run and the profile keeping out of each other's way.
 #include "app/drive_profile_window.h"
+#include "app/results_file.h"
 #include "app/speed_chart.h"
 #include "engine/decimal_text.h"
+#include "engine/record_json.h"
 #include "engine/record_text.h"
 #include "main_window_fixture.h"
 #include "platform/disk_api.h"
+#include "support/file_dialog_answer.h"
 
 #include <QApplication>
 #include <QChart>
@@ -19,6 +22,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 
 namespace {
@@ -196,6 +200,40 @@ TEST_F(DriveProfileTest, StartMeasuresTheEightFiguresAndLeavesNoFile) {
         EXPECT_GE(line->points().front().x(), lastEnd) << "figure " << i << " overlaps the last";
         lastEnd = line->points().back().x();
     }
+}
+
+TEST_F(DriveProfileTest, SaveResultsWritesTheProfilesRecordAsJson) {
+    // The user's folders, empty: nothing the dialog keeps may land in the real ones.
+    QTemporaryDir home("/var/tmp/varnel-home-XXXXXX");
+    ASSERT_TRUE(home.isValid());
+    const QByteArray realHome = qgetenv("HOME");
+    const QByteArray realConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit());
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", realHome);
+        qputenv("XDG_CONFIG_HOME", realConfig);
+    });
+
+    TfmDriveProfile* profile = OpenProfile();
+    ASSERT_NE(profile, nullptr);
+    SetProfile(*profile, kSmallProfileMB, kShortFigureSeconds);
+    ClickStart(*profile);
+    ASSERT_TRUE(WaitUntilIdle(*profile));
+    ASSERT_NE(profile->LastRecord(), nullptr);
+
+    const QString path = home.path() + "/profile.json";
+    FileDialogAnswer answer("dlgSaveProfile", path);
+    QTest::mouseClick(Part<QPushButton>(*profile, "cSaveResults"), Qt::LeftButton);
+    ASSERT_TRUE(answer.seen);
+    EXPECT_TRUE(answer.offeredName.startsWith("varnel-profile-"))
+        << answer.offeredName.toStdString();
+    EXPECT_TRUE(answer.offeredName.endsWith(".json")) << answer.offeredName.toStdString();
+    QString error;
+    const std::optional<RunRecord> saved = LoadResultsFile(path, &error);
+    ASSERT_TRUE(saved) << error.toStdString();
+    EXPECT_EQ(saved->kind, RecordKind::Profile);
+    EXPECT_EQ(RecordToJson(*saved), RecordToJson(*profile->LastRecord()));
 }
 
 TEST_F(DriveProfileTest, StopMidProfileEndsItAndLeavesNoFile) {
