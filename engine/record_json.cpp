@@ -4,6 +4,7 @@
 #include "engine/profile_record.h"
 #include "engine/record_median.h"
 #include "engine/record_names.h"
+#include "engine/sustained_json.h"
 
 #include <algorithm>
 #include <cmath>
@@ -166,6 +167,7 @@ public:
     }
 
     bool IsNull() const { return value_.is_null(); }
+    const nlohmann::json& Raw() const { return value_; }
 
     std::string Text() const {
         if (!value_.is_string()) Fail("is not a string");
@@ -453,6 +455,10 @@ RunRecord ReadRecord(const Reader& document, int schema) {
         document.Fields({"schema", "kind", "version", "startedAt", "endedAt", "hostName", "osName",
                          "kernelRelease", "settings", "folder", "storage", "runs", "median",
                          "figures"});
+    else if (schema >= 2 && record.kind == RecordKind::Sustained)
+        document.Fields({"schema", "kind", "version", "startedAt", "endedAt", "hostName", "osName",
+                         "kernelRelease", "settings", "folder", "storage", "runs", "median",
+                         "sustained"});
     else if (schema >= 2)
         document.Fields({"schema", "kind", "version", "startedAt", "endedAt", "hostName", "osName",
                          "kernelRelease", "settings", "folder", "storage", "runs", "median"});
@@ -475,6 +481,11 @@ RunRecord ReadRecord(const Reader& document, int schema) {
         const Reader figures = document.Member("figures");
         for (std::size_t i = 0; i < figures.Count(); ++i)
             record.figures.push_back(ReadFigure(figures.Element(i), record.settings, schema));
+    }
+    if (record.kind == RecordKind::Sustained) {
+        record.sustained = SustainedFromJson(document.Member("sustained").Raw());
+        if (record.runs.size() != 1)
+            document.Member("runs").Fail("of a sustained record is not its one write");
     }
     return record;
 }
@@ -502,23 +513,25 @@ Json RecordJsonOfEveryKind(const RunRecord& record) {
     for (TimedPhase phase : {TimedPhase::Write, TimedPhase::Read, TimedPhase::Random})
         median[PhaseName(phase)] = Decimal(MedianMBPerSecond(record, phase), kMedianDecimals);
     const StorageIdentity& storage = record.storage;
-    return {{"schema", RunRecord::kSchema},
-            {"kind", RecordKindKey(record.kind)},
-            {"version", record.version},
-            {"startedAt", record.startedAt},
-            {"endedAt", record.endedAt},
-            {"hostName", record.hostName},
-            {"osName", record.osName},
-            {"kernelRelease", record.kernelRelease},
-            {"settings", SettingsJson(record.settings)},
-            {"folder",
-             {{"path", storage.path},
-              {"fileSystemType", storage.fileSystemType},
-              {"mountPoint", storage.mountPoint},
-              {"mountOptions", storage.mountOptions}}},
-            {"storage", StorageJson(storage)},
-            {"runs", runs},
-            {"median", median}};
+    Json document = {{"schema", RunRecord::kSchema},
+                     {"kind", RecordKindKey(record.kind)},
+                     {"version", record.version},
+                     {"startedAt", record.startedAt},
+                     {"endedAt", record.endedAt},
+                     {"hostName", record.hostName},
+                     {"osName", record.osName},
+                     {"kernelRelease", record.kernelRelease},
+                     {"settings", SettingsJson(record.settings)},
+                     {"folder",
+                      {{"path", storage.path},
+                       {"fileSystemType", storage.fileSystemType},
+                       {"mountPoint", storage.mountPoint},
+                       {"mountOptions", storage.mountOptions}}},
+                     {"storage", StorageJson(storage)},
+                     {"runs", runs},
+                     {"median", median}};
+    if (record.sustained) document["sustained"] = SustainedToJson(*record.sustained);
+    return document;
 }
 
 } // namespace
@@ -553,6 +566,8 @@ std::optional<RunRecord> RecordFromJson(const nlohmann::json& document, std::str
     } catch (const Malformed& fault) {
         if (error) *error = fault.what();
     } catch (const nlohmann::json::exception& fault) {
+        if (error) *error = fault.what();
+    } catch (const std::invalid_argument& fault) {
         if (error) *error = fault.what();
     }
     return std::nullopt;

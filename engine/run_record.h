@@ -7,6 +7,7 @@
 #include "engine/phase_outcome.h"
 #include "engine/profile_figures.h"
 #include "engine/run_plan.h"
+#include "engine/sustained_facts.h"
 #include "platform/storage_identity.h"
 
 #include <cstdint>
@@ -100,6 +101,8 @@ struct RunRecord {
     std::string kernelRelease; // uname's release
     RecordSettings settings;
     StorageIdentity storage;
-    std::vector<MeasuredRun> runs;            // the window's record has one
+    std::vector<MeasuredRun> runs; // the window's record has one; a sustained one its write
     std::vector<ProfileFigureRecord> figures; // a profile's, in the order measured
+    // Sustained records only: the write's facts beside its phase.
+    std::optional<SustainedFacts> sustained;
 };

@@ -71,6 +71,42 @@ void ExpectSameDisk(const DiskIdentity& read, const DiskIdentity& written) {
     EXPECT_EQ(read.backingFile, written.backingFile);
 }
 
+void ExpectSameSustained(const SustainedFacts& read, const SustainedFacts& written) {
+    EXPECT_EQ(read.plannedBytes, written.plannedBytes);
+    EXPECT_EQ(read.reserveBytes, written.reserveBytes);
+    EXPECT_EQ(read.freeBytesBefore, written.freeBytesBefore);
+    EXPECT_EQ(read.end, written.end);
+    ASSERT_EQ(read.temperatures.size(), written.temperatures.size());
+    for (std::size_t i = 0; i < read.temperatures.size(); ++i) {
+        EXPECT_EQ(read.temperatures[i].elapsedMs, written.temperatures[i].elapsedMs);
+        EXPECT_EQ(read.temperatures[i].celsius, written.temperatures[i].celsius);
+    }
+    ASSERT_EQ(read.reading.plateaus.size(), written.reading.plateaus.size());
+    for (std::size_t i = 0; i < read.reading.plateaus.size(); ++i) {
+        const CurvePlateau& a = read.reading.plateaus[i];
+        const CurvePlateau& b = written.reading.plateaus[i];
+        EXPECT_EQ(a.startBytes, b.startBytes);
+        EXPECT_EQ(a.endBytes, b.endBytes);
+        EXPECT_EQ(a.startMs, b.startMs);
+        EXPECT_EQ(a.endMs, b.endMs);
+        ExpectSameRate(a.mbPerSecond, b.mbPerSecond, "plateau");
+    }
+    ASSERT_EQ(read.reading.falls.size(), written.reading.falls.size());
+    for (std::size_t i = 0; i < read.reading.falls.size(); ++i) {
+        EXPECT_EQ(read.reading.falls[i].atBytes, written.reading.falls[i].atBytes);
+        EXPECT_EQ(read.reading.falls[i].atMs, written.reading.falls[i].atMs);
+        ExpectSameRate(read.reading.falls[i].toMBPerSecond, written.reading.falls[i].toMBPerSecond,
+                       "fall");
+    }
+    ASSERT_EQ(read.reading.stalls.size(), written.reading.stalls.size());
+    for (std::size_t i = 0; i < read.reading.stalls.size(); ++i) {
+        EXPECT_EQ(read.reading.stalls[i].atBytes, written.reading.stalls[i].atBytes);
+        EXPECT_EQ(read.reading.stalls[i].startMs, written.reading.stalls[i].startMs);
+        EXPECT_EQ(read.reading.stalls[i].lengthMs, written.reading.stalls[i].lengthMs);
+    }
+    EXPECT_EQ(read.sentence, written.sentence);
+}
+
 void ExpectSameRecord(const RunRecord& read, const RunRecord& written) {
     EXPECT_EQ(read.version, written.version);
     EXPECT_EQ(read.startedAt, written.startedAt);
@@ -103,6 +139,8 @@ void ExpectSameRecord(const RunRecord& read, const RunRecord& written) {
     ASSERT_EQ(storage.disks.size(), written.storage.disks.size());
     for (std::size_t i = 0; i < storage.disks.size(); ++i)
         ExpectSameDisk(storage.disks[i], written.storage.disks[i]);
+    ASSERT_EQ(read.sustained.has_value(), written.sustained.has_value());
+    if (read.sustained) ExpectSameSustained(*read.sustained, *written.sustained);
     ASSERT_EQ(read.runs.size(), written.runs.size());
     for (std::size_t i = 0; i < read.runs.size(); ++i) {
         ASSERT_EQ(read.runs[i].phases.size(), written.runs[i].phases.size());
@@ -140,7 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
                     RecordCase{"aborted", sample::Aborted}, RecordCase{"failed", sample::Failed},
                     RecordCase{"tmpfs", sample::Tmpfs}, RecordCase{"layered", sample::Layered},
                     RecordCase{"fourRuns", sample::FourRuns},
-                    RecordCase{"atDepth", sample::AtDepth}),
+                    RecordCase{"atDepth", sample::AtDepth},
+                    RecordCase{"sustained", sample::Sustained}),
     [](const testing::TestParamInfo<RecordCase>& info) { return std::string(info.param.name); });
 
 TEST(RecordJson, WritesRatesAsThePrintedDecimals) {
@@ -152,6 +191,19 @@ TEST(RecordJson, WritesRatesAsThePrintedDecimals) {
     // No float-to-double tail anywhere: 82.98298 as a float would print 82.98297882080078.
     const std::regex tail(":-?[0-9]+\\.[0-9]{3,}");
     EXPECT_FALSE(std::regex_search(text, tail)) << text;
+}
+
+TEST(RecordJson, ASustainedRecordSaysItsKindAndItsSentence) {
+    const nlohmann::ordered_json json = RecordToJson(sample::Sustained());
+    EXPECT_EQ(json["kind"], "sustained");
+    EXPECT_EQ(json["sustained"]["end"], "stopped");
+    EXPECT_EQ(json["sustained"]["sentence"], sample::Sustained().sustained->sentence);
+    EXPECT_EQ(json["sustained"]["falls"][0]["atBytes"], 2048 * sample::kMB);
+    Json withoutPart = json;
+    withoutPart.erase("sustained");
+    std::string error;
+    EXPECT_FALSE(RecordFromJson(withoutPart, &error));
+    EXPECT_NE(error.find("sustained is missing"), std::string::npos) << error;
 }
 
 TEST(RecordJson, NamesTheSettingsAndTheOutcomes) {
@@ -268,6 +320,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"noDeviceQueueDepth",
                 [](Json& d) { d["runs"][0]["phases"][0].erase("deviceQueueDepth"); },
                 "runs[0].phases[0].deviceQueueDepth is missing"},
+        Refusal{"sustainedPartInARun", [](Json& d) { d["sustained"] = Json::object(); },
+                "only in a record of kind"},
         Refusal{"schemaAsText", [](Json& d) { d["schema"] = "1"; }, "schema \"1\""},
         Refusal{"missingMember", [](Json& d) { d["settings"].erase("cache"); },
                 "settings.cache is missing"},

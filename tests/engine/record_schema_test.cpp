@@ -51,7 +51,7 @@ private:
 
 TEST_F(SchemaValidation, EverySampleRecordIsValid) {
     for (auto make : {sample::Complete, sample::Aborted, sample::Failed, sample::Tmpfs,
-                      sample::Layered, sample::FourRuns, sample::AtDepth}) {
+                      sample::Layered, sample::FourRuns, sample::AtDepth, sample::Sustained}) {
         const Validation result = Validate(RecordToJson(make()));
         EXPECT_EQ(result.exitStatus, 0) << result.faults.toStdString();
     }
@@ -87,6 +87,8 @@ TEST_F(SchemaValidation, RecordsThatBreakTheRulesAreCaught) {
         {"an unknown engine", [](Json& d) { d["settings"]["engine"] = "aio"; }},
         {"schema 2 without the device's reads",
          [](Json& d) { d["runs"][0]["phases"][0].erase("deviceReadBytes"); }},
+        {"a run with a sustained part", [](Json& d) { d["sustained"] = Json::object(); }},
+        {"a sustained record without its part", [](Json& d) { d["kind"] = "sustained"; }},
         {"an unknown cache mode", [](Json& d) { d["settings"]["cache"] = "sometimes"; }},
         {"a local time", [](Json& d) { d["startedAt"] = "2026-12-17 15:05:09"; }},
         {"a rate as text", [](Json& d) { d["runs"][0]["phases"][0]["mbPerSecond"] = "83.0"; }},

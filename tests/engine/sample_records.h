@@ -203,4 +203,31 @@ inline RunRecord AtDepth() {
     return record;
 }
 
+// A sustained write of 3 GB that fell after 2 GB, stalled once and was warm, then was stopped.
+inline RunRecord Sustained() {
+    RunRecord record = Header();
+    record.settings.sizeMB = 4096;
+    record.settings.blockKB = 1024;
+    PhaseRecord write = Done(TimedPhase::Write, 3072 * kMB, 25000, 122.9, 3072 * kMB, Verdict::Disk,
+                             "3072.0MB, 25.000s, 122.9MB per second");
+    write.end = PhaseEnd::Aborted;
+    write.verdict.reset();
+    write.samples = {{100, 40 * kMB}, {5000, 2048 * kMB}, {14000, 2300 * kMB}, {25000, 3072 * kMB}};
+    record.runs = {MeasuredRun{{write}}};
+    SustainedFacts facts;
+    facts.plannedBytes = 4096 * kMB;
+    facts.reserveBytes = 2048 * kMB;
+    facts.freeBytesBefore = 6144 * kMB;
+    facts.end = SustainedEnd::Stopped;
+    facts.temperatures = {{0, 41.5}, {1000, 44.0}, {2000, 61.25}};
+    facts.reading.plateaus = {{0, 2048 * kMB, 0, 5000, 409.6},
+                              {2048 * kMB, 3072 * kMB, 5000, 25000, 64.3}};
+    facts.reading.falls = {{2048 * kMB, 5000, 409.6, 64.3}};
+    facts.reading.stalls = {{2100 * kMB, 6000, 3500}};
+    facts.sentence = CurveSentence(facts.reading, facts.HighestCelsius());
+    record.kind = RecordKind::Sustained;
+    record.sustained = facts;
+    return record;
+}
+
 } // namespace sample
