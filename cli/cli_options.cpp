@@ -114,6 +114,7 @@ ParsedOptions ParseOptions(int argc, char** argv) {
         ->add_option("--seconds", options.profileSeconds,
                      "Each figure's time in seconds, fractions allowed (default: 5)")
         ->check(CLI::Range(kShortestFigureSeconds, kLongestFigureSeconds));
+    CLI::App* sustained = AddSustainedCommand(app, options.sustainedOptions);
 
     try {
         app.parse(argc, argv);
@@ -144,6 +145,17 @@ ParsedOptions ParseOptions(int argc, char** argv) {
             return {std::nullopt, kRefused};
         }
         options.compare = true;
+        return {options, 0};
+    }
+    if (sustained->parsed()) {
+        options.sustained = true;
+        SustainedOptions& chosen = options.sustainedOptions;
+        if (chosen.directory.empty()) chosen.directory = TemporaryDirectory();
+        if (chosen.directory.size() >= MAX_PATH) {
+            std::fprintf(stderr, "--dir: the folder's path is longer than %u characters\n",
+                         MAX_PATH - 1);
+            return {std::nullopt, kRefused};
+        }
         return {options, 0};
     }
     // --remove-leftovers with nothing that shapes a run only cleans the folder: a user who asks

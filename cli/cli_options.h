@@ -2,6 +2,7 @@
 // varnel-cli's options, GNU style, parsed with CLI11 and resolved against the machine: every
 // option has its value after parsing, the defaults being the window's.
 
+#include "cli/sustained_options.h"
 #include "engine/run_plan.h"
 
 #include <optional>
@@ -27,6 +28,9 @@ struct CliOptions {
     // the profile's file and each figure lasts profileSeconds.
     bool profile = false;
     double profileSeconds = 0;
+    // varnel-cli sustained: one long write instead of a run.
+    bool sustained = false;
+    SustainedOptions sustainedOptions;
 };
 
 struct ParsedOptions {

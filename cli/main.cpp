@@ -6,6 +6,7 @@
 #include "cli/profile_command.h"
 #include "cli/record_output.h"
 #include "cli/signal_route.h"
+#include "cli/sustained_command.h"
 #include "cli/terminal_face.h"
 #include "engine/free_memory.h"
 #include "engine/pre_run_checks.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
     const CliOptions& options = *parsed.options;
     if (options.compare) return CompareRecordFiles(options.compareFiles);
     if (options.profile) return RunProfileCommand(options);
+    if (options.sustained) return RunSustained(options.sustainedOptions);
     const std::optional<RunPlan> plan = PlanRun(options.settings);
     if (!plan) return 2; // the options' checks refuse what the plan cannot take
 

@@ -1,5 +1,6 @@
 #include "platform/console.h"
 
+#include <cerrno>
 #include <csignal>
 #include <poll.h>
 #include <unistd.h>
@@ -20,6 +21,39 @@ void OnTerminationSignal(int signalNumber) {
 
 bool StandardErrorIsTerminal() {
     return isatty(STDERR_FILENO) == 1;
+}
+
+bool StandardInputIsTerminal() {
+    return isatty(STDIN_FILENO) == 1;
+}
+
+bool StandardOutputClosed() {
+    pollfd output{STDOUT_FILENO, POLLOUT, 0};
+    // A pipe whose reader has closed it reports an error; a hung-up terminal a hang-up.
+    return poll(&output, 1, 0) == 1 && (output.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0;
+}
+
+std::optional<std::string> ReadAnswerLine(const std::atomic<int>& stop) {
+    std::string line;
+    for (;;) {
+        if (stop.load(std::memory_order_relaxed) != 0) return std::nullopt;
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        // Looks at the stop every tenth of a second: a signal restarts a waiting read.
+        if (poll(&input, 1, 100) != 1) continue;
+        char c = 0;
+        const ssize_t got = read(STDIN_FILENO, &c, 1);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return line.empty() ? std::nullopt : std::optional<std::string>(line);
+        if (c == '\n') return line;
+        line += c;
+    }
+}
+
+void IgnoreBrokenPipes() {
+    struct sigaction action {};
+    action.sa_handler = SIG_IGN;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGPIPE, &action, nullptr);
 }
 
 void StoreTerminationSignals(std::atomic<int>* received) {
