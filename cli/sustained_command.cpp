@@ -64,7 +64,6 @@ bool Confirmed(StopRequest& stop) {
 } // namespace
 
 int RunSustained(const SustainedOptions& options) {
-    IgnoreBrokenPipes();
     const char* directory = options.directory.c_str();
     const DirectoryFacts facts = ExamineDirectory(directory);
     if (!facts.examined) {
@@ -169,6 +168,7 @@ int RunSustained(const SustainedOptions& options) {
     sustained.reading = ReadCurve(outcome.write.samples);
     sustained.sentence = CurveSentence(sustained.reading, sustained.HighestCelsius());
     record.runs = {MeasuredRun{{outcome.write}}};
+    record.kind = RecordKind::Sustained;
     record.sustained = sustained;
     EndRecord(record);
 

@@ -27,12 +27,6 @@ bool StandardInputIsTerminal() {
     return isatty(STDIN_FILENO) == 1;
 }
 
-bool StandardOutputClosed() {
-    pollfd output{STDOUT_FILENO, POLLOUT, 0};
-    // A pipe whose reader has closed it reports an error; a hung-up terminal a hang-up.
-    return poll(&output, 1, 0) == 1 && (output.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0;
-}
-
 std::optional<std::string> ReadAnswerLine(const std::atomic<int>& stop) {
     std::string line;
     for (;;) {
@@ -47,13 +41,6 @@ std::optional<std::string> ReadAnswerLine(const std::atomic<int>& stop) {
         if (c == '\n') return line;
         line += c;
     }
-}
-
-void IgnoreBrokenPipes() {
-    struct sigaction action {};
-    action.sa_handler = SIG_IGN;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGPIPE, &action, nullptr);
 }
 
 void StoreTerminationSignals(std::atomic<int>* received) {

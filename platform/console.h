@@ -11,17 +11,9 @@ bool StandardErrorIsTerminal();
 // True when standard input is a terminal, where a person can answer a question.
 bool StandardInputIsTerminal();
 
-// True once the reader of standard output has gone (a pipe's reader closed it, a terminal hung
-// up): what the program would print there can no longer be read. Never waits.
-bool StandardOutputClosed();
-
 // A line a person types on standard input, without its end; none at the end of the input or
 // once *stop holds a nonzero value (a termination signal arrived while waiting).
 std::optional<std::string> ReadAnswerLine(const std::atomic<int>& stop);
-
-// From now on a write to a pipe nobody reads fails instead of ending the process, so that the
-// program deletes its test file and keeps its record first.
-void IgnoreBrokenPipes();
 
 // From now on SIGINT, SIGTERM, SIGHUP and SIGPIPE (a write to a closed pipe) store their number
 // into *received and do not end the process; the program stops its run itself and exits. One
