@@ -40,6 +40,12 @@ expect "--random values" "read rw" "$(complete_words varnel-cli --random '')"
 expect "a number" "" "$(complete_words varnel-cli --size-mb '')"
 expect "--re" "--remove-leftovers" "$(complete_words varnel-cli --re)"
 
+# After "sustained", every option its --help names, and no other.
+from_help=$("$program" sustained --help | grep -oE -- '--[a-z][a-z-]*' | sort -u | tr '\n' ' ' |
+    sed 's/ $//')
+offered=$(complete_words varnel-cli sustained --)
+expect "sustained's options against its --help" "$from_help" "$offered"
+
 # Every option --help names, and no other.
 from_help=$("$program" --help | grep -oE -- '--[a-z][a-z-]*' | sort -u | tr '\n' ' ' | sed 's/ $//')
 offered=$(complete_words varnel-cli --)
