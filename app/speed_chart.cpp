@@ -3,6 +3,7 @@
 #include "app/file_dialogs.h"
 #include "app/results_file.h"
 #include "app/results_folder.h"
+#include "app/sustained_chart.h"
 #include "engine/verdict.h"
 
 #include <QChart>
@@ -230,19 +231,26 @@ void TfmSpeedChart::Redraw() {
         delete axis;
     }
 
+    std::vector<const RunRecord*> records;
+    if (current_) records.push_back(&*current_);
+    for (const RunRecord& record : saved_)
+        records.push_back(&record);
+    // A sustained write is drawn against the GB written; records of the other kind than the
+    // first are left out, as their axes differ.
+    const bool written = !records.empty() && records.front()->Kind() == RecordKind::Sustained;
+    std::erase_if(records, [&](const RunRecord* record) {
+        return (record->Kind() == RecordKind::Sustained) != written;
+    });
+
     auto* time = new QValueAxis;
-    time->setTitleText(QStringLiteral("Time (s)"));
-    time->setLabelFormat(QStringLiteral("%.0f"));
+    time->setTitleText(written ? QStringLiteral("Written (GB)") : QStringLiteral("Time (s)"));
+    time->setLabelFormat(written ? QStringLiteral("%.1f") : QStringLiteral("%.0f"));
     auto* speed = new QValueAxis;
     speed->setTitleText(QStringLiteral("Speed (MB/s)"));
     speed->setLabelFormat(QStringLiteral("%.0f"));
     chart_->addAxis(time, Qt::AlignBottom);
     chart_->addAxis(speed, Qt::AlignLeft);
 
-    std::vector<const RunRecord*> records;
-    if (current_) records.push_back(&*current_);
-    for (const RunRecord& record : saved_)
-        records.push_back(&record);
     // With runs laid over each other every series says whose it is, and the legend stands at
     // the side, one entry a line, where the names have the room they need.
     const bool named = records.size() > 1;
@@ -271,6 +279,13 @@ void TfmSpeedChart::Redraw() {
     };
     for (std::size_t index = 0; index < records.size(); ++index) {
         const RunRecord* record = records[index];
+        if (written) {
+            const ChartExtent extent = AddSustainedSeries(*chart_, *time, *speed, *record,
+                                                          named ? labels[index] + ": " : QString());
+            lastSecond = std::max(lastSecond, extent.gb);
+            topSpeed = std::max(topSpeed, extent.mbPerSecond);
+            continue;
+        }
         // A profile's figures one after another, as they ran, each in a colour of its own.
         double figureStart = 0.0;
         for (std::size_t figure = 0; figure < record->figures.size(); ++figure) {

@@ -1,0 +1,95 @@
+#include "app/sustained_chart.h"
+
+#include "app/speed_chart.h"
+#include "engine/curve_reading.h"
+
+#include <QChart>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QPen>
+#include <QScatterSeries>
+#include <QValueAxis>
+#include <algorithm>
+
+namespace {
+
+constexpr double kBytesPerGB = 1073741824.0;
+
+double Gb(std::uint64_t bytes) {
+    return static_cast<double>(bytes) / kBytesPerGB;
+}
+
+} // namespace
+
+std::vector<QPointF> WrittenSpeedPoints(const PhaseRecord& write) {
+    // SpeedPoints' seconds stand for the sample whose interval ends there; that sample's bytes
+    // are where the point goes.
+    std::vector<QPointF> points = SpeedPoints(write);
+    std::size_t sample = 0;
+    for (QPointF& point : points) {
+        const auto ms = static_cast<std::uint32_t>(std::llround(point.x() * 1000.0));
+        while (sample + 1 < write.samples.size() && write.samples[sample].elapsedMs < ms)
+            ++sample;
+        point.setX(Gb(write.samples.empty() ? 0 : write.samples[sample].bytes));
+    }
+    return points;
+}
+
+QString PlateauName(const CurvePlateau& plateau) {
+    return QStringLiteral("Plateau %1")
+        .arg(QString::fromStdString(CurveSpeedText(plateau.mbPerSecond)));
+}
+
+QString FallName(const CurveFall& fall) {
+    return QStringLiteral("Fall to %1 after %2")
+        .arg(QString::fromStdString(CurveSpeedText(fall.toMBPerSecond)),
+             QString::fromStdString(CurveAmountText(fall.atBytes)));
+}
+
+ChartExtent AddSustainedSeries(QChart& chart, QValueAxis& written, QValueAxis& speed,
+                               const RunRecord& record, const QString& prefix) {
+    ChartExtent extent;
+    if (!record.sustained || record.runs.empty() || record.runs[0].phases.empty()) return extent;
+    const auto attach = [&](QAbstractSeries* series) {
+        chart.addSeries(series);
+        series->attachAxis(&written);
+        series->attachAxis(&speed);
+    };
+    auto* curve = new QLineSeries;
+    curve->setName(prefix + QStringLiteral("Sustained write"));
+    for (const QPointF& point : WrittenSpeedPoints(record.runs[0].phases[0])) {
+        curve->append(point);
+        extent.gb = std::max(extent.gb, point.x());
+        extent.mbPerSecond = std::max(extent.mbPerSecond, point.y());
+    }
+    attach(curve);
+    for (const CurvePlateau& plateau : record.sustained->reading.plateaus) {
+        auto* level = new QLineSeries;
+        level->setName(prefix + PlateauName(plateau));
+        level->append(Gb(plateau.startBytes), plateau.mbPerSecond);
+        level->append(Gb(plateau.endBytes), plateau.mbPerSecond);
+        QPen pen(Qt::black);
+        pen.setWidth(3);
+        pen.setStyle(Qt::DashLine);
+        level->setPen(pen);
+        attach(level);
+    }
+    for (const CurveFall& fall : record.sustained->reading.falls) {
+        // A vertical line from the plateau before down to the one after, and a dot at its foot.
+        auto* drop = new QLineSeries;
+        drop->setName(prefix + FallName(fall));
+        drop->append(Gb(fall.atBytes), fall.fromMBPerSecond);
+        drop->append(Gb(fall.atBytes), fall.toMBPerSecond);
+        QPen pen(Qt::red);
+        pen.setWidth(3);
+        drop->setPen(pen);
+        attach(drop);
+        auto* foot = new QScatterSeries;
+        foot->setColor(Qt::red);
+        foot->setMarkerSize(12);
+        foot->append(Gb(fall.atBytes), fall.toMBPerSecond);
+        attach(foot);
+        chart.legend()->markers(foot).front()->setVisible(false);
+    }
+    return extent;
+}
