@@ -237,9 +237,9 @@ void TfmSpeedChart::Redraw() {
         records.push_back(&record);
     // A sustained write is drawn against the GB written; records of the other kind than the
     // first are left out, as their axes differ.
-    const bool written = !records.empty() && records.front()->Kind() == RecordKind::Sustained;
+    const bool written = !records.empty() && records.front()->kind == RecordKind::Sustained;
     std::erase_if(records, [&](const RunRecord* record) {
-        return (record->Kind() == RecordKind::Sustained) != written;
+        return (record->kind == RecordKind::Sustained) != written;
     });
 
     auto* time = new QValueAxis;
