@@ -99,7 +99,8 @@ int RunSustained(const SustainedOptions& options) {
     RunSettings settings;
     settings.cacheMode = options.Cache();
     settings.blockSizeKB = options.blockKB;
-    settings.testSizeMB = static_cast<std::int32_t>(amountBytes / kBytesPerMB);
+    // The amount in MB, rounded up: a write of less than a MB is still one of some size.
+    settings.testSizeMB = static_cast<std::int32_t>((amountBytes + kBytesPerMB - 1) / kBytesPerMB);
     const RunPlan plan =
         PlanPhases(static_cast<std::int32_t>(amountBytes / 1024), options.blockKB, settings);
     RunRecord record = StartRecord(settings, 1);

@@ -4,7 +4,7 @@
 #include "engine/profile_record.h"
 #include "engine/record_median.h"
 #include "engine/record_names.h"
-#include "engine/sustained_json.h"
+#include "engine/sustained_facts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -126,6 +126,40 @@ Json FigureJson(const ProfileFigureRecord& figure) {
             {"result", PhaseJson(figure.result)}};
 }
 
+// A sustained write's facts beside its one phase: what it meant to write, how it ended, the
+// disk's temperature and the curve's reading.
+Json SustainedJson(const SustainedFacts& facts) {
+    Json temperatures = Json::array();
+    for (const TemperatureSample& sample : facts.temperatures)
+        temperatures.push_back({{"elapsedMs", sample.elapsedMs}, {"celsius", sample.celsius}});
+    Json plateaus = Json::array();
+    for (const CurvePlateau& plateau : facts.reading.plateaus)
+        plateaus.push_back({{"startBytes", plateau.startBytes},
+                            {"endBytes", plateau.endBytes},
+                            {"startMs", plateau.startMs},
+                            {"endMs", plateau.endMs},
+                            {"mbPerSecond", RoundedDecimal(plateau.mbPerSecond, kRateDecimals)}});
+    Json falls = Json::array();
+    for (const CurveFall& fall : facts.reading.falls)
+        falls.push_back({{"atBytes", fall.atBytes},
+                         {"atMs", fall.atMs},
+                         {"fromMBPerSecond", RoundedDecimal(fall.fromMBPerSecond, kRateDecimals)},
+                         {"toMBPerSecond", RoundedDecimal(fall.toMBPerSecond, kRateDecimals)}});
+    Json stalls = Json::array();
+    for (const CurveStall& stall : facts.reading.stalls)
+        stalls.push_back(
+            {{"atBytes", stall.atBytes}, {"startMs", stall.startMs}, {"lengthMs", stall.lengthMs}});
+    return {{"plannedBytes", facts.plannedBytes},
+            {"reserveBytes", facts.reserveBytes},
+            {"freeBytesBefore", facts.freeBytesBefore},
+            {"end", SustainedEndKey(facts.end)},
+            {"temperatures", temperatures},
+            {"plateaus", plateaus},
+            {"falls", falls},
+            {"stalls", stalls},
+            {"sentence", facts.sentence}};
+}
+
 // A reader that stops at the first fault, naming where it is: "runs[0].phases[2].bytes". Every
 // object is read against the list of its fields, so that a field of another program (or of a
 // later schema) is refused rather than silently dropped.
@@ -167,7 +201,8 @@ public:
     }
 
     bool IsNull() const { return value_.is_null(); }
-    const nlohmann::json& Raw() const { return value_; }
+    bool IsNumber() const { return value_.is_number(); }
+    double Number() const { return value_.get<double>(); }
 
     std::string Text() const {
         if (!value_.is_string()) Fail("is not a string");
@@ -212,6 +247,13 @@ public:
         const double value = value_.get<double>();
         if (!std::isfinite(value) || value < 0.0) Fail("is not a rate of zero or more");
         return value;
+    }
+
+    // A rate that must be there.
+    double Rate() const {
+        const std::optional<double> value = RateOrNull();
+        if (!value) Fail("is not a number");
+        return *value;
     }
 
     template <typename Value> Value Named(std::optional<Value> (*parse)(const std::string&)) const {
@@ -444,6 +486,112 @@ ProfileFigureRecord ReadFigure(const Reader& figure, const RecordSettings& setti
     return read;
 }
 
+// The coldest and hottest a disk's sensor can sensibly state; beyond them the number is no
+// temperature.
+constexpr double kColdestCelsius = -273.15;
+constexpr double kHottestCelsius = 1000.0;
+
+SustainedFacts ReadSustained(const Reader& part) {
+    part.Fields({"plannedBytes", "reserveBytes", "freeBytesBefore", "end", "temperatures",
+                 "plateaus", "falls", "stalls", "sentence"});
+    SustainedFacts read;
+    read.plannedBytes = part.Member("plannedBytes").Whole<std::uint64_t>();
+    read.reserveBytes = part.Member("reserveBytes").Whole<std::uint64_t>();
+    read.freeBytesBefore = part.Member("freeBytesBefore").Whole<std::uint64_t>();
+    // A sustained write is planned only where at least one block fits beside the reserve.
+    if (read.plannedBytes == 0) part.Member("plannedBytes").Fail("is 0: nothing was planned");
+    if (read.reserveBytes > read.freeBytesBefore ||
+        read.plannedBytes > read.freeBytesBefore - read.reserveBytes)
+        part.Member("plannedBytes")
+            .Fail("and the reserve are more than the free space before the write");
+    read.end = part.Member("end").Named(SustainedEndFromKey);
+    const Reader temperatures = part.Member("temperatures");
+    for (std::size_t i = 0; i < temperatures.Count(); ++i) {
+        const Reader sample = temperatures.Element(i);
+        sample.Fields({"elapsedMs", "celsius"});
+        const auto elapsedMs = sample.Member("elapsedMs").Whole<std::uint32_t>();
+        const Reader celsius = sample.Member("celsius");
+        if (!celsius.IsNumber()) celsius.Fail("is not a number");
+        const double value = celsius.Number();
+        if (!(value >= kColdestCelsius && value <= kHottestCelsius))
+            celsius.Fail("is not a temperature a disk states");
+        if (!read.temperatures.empty() && elapsedMs < read.temperatures.back().elapsedMs)
+            sample.Member("elapsedMs").Fail("is earlier than the sample before it");
+        read.temperatures.push_back({elapsedMs, value});
+    }
+    const Reader plateaus = part.Member("plateaus");
+    for (std::size_t i = 0; i < plateaus.Count(); ++i) {
+        const Reader plateau = plateaus.Element(i);
+        plateau.Fields({"startBytes", "endBytes", "startMs", "endMs", "mbPerSecond"});
+        CurvePlateau one;
+        one.startBytes =
+            plateau.Member("startBytes").WholeWithin<std::uint64_t>(0, read.plannedBytes);
+        one.endBytes = plateau.Member("endBytes")
+                           .WholeWithin<std::uint64_t>(one.startBytes, read.plannedBytes);
+        one.startMs = plateau.Member("startMs").Whole<std::uint32_t>();
+        one.endMs = plateau.Member("endMs").WholeWithin<std::uint32_t>(
+            one.startMs, std::numeric_limits<std::uint32_t>::max());
+        one.mbPerSecond = plateau.Member("mbPerSecond").Rate();
+        if (!read.reading.plateaus.empty() &&
+            one.startBytes < read.reading.plateaus.back().endBytes)
+            plateau.Member("startBytes").Fail("is before the end of the plateau before it");
+        read.reading.plateaus.push_back(one);
+    }
+    const Reader falls = part.Member("falls");
+    // A fall is where one plateau ends in the next.
+    if (falls.Count() > 0 && falls.Count() >= read.reading.plateaus.size())
+        falls.Fail("are more than the plateaus have places between them");
+    for (std::size_t i = 0; i < falls.Count(); ++i) {
+        const Reader fall = falls.Element(i);
+        fall.Fields({"atBytes", "atMs", "fromMBPerSecond", "toMBPerSecond"});
+        CurveFall one;
+        one.atBytes = fall.Member("atBytes").WholeWithin<std::uint64_t>(0, read.plannedBytes);
+        one.atMs = fall.Member("atMs").Whole<std::uint32_t>();
+        one.fromMBPerSecond = fall.Member("fromMBPerSecond").Rate();
+        one.toMBPerSecond = fall.Member("toMBPerSecond").Rate();
+        if (one.toMBPerSecond >= one.fromMBPerSecond)
+            fall.Member("toMBPerSecond").Fail("is no lower than fromMBPerSecond: not a fall");
+        if (!read.reading.falls.empty() && one.atBytes < read.reading.falls.back().atBytes)
+            fall.Member("atBytes").Fail("is before the fall before it");
+        read.reading.falls.push_back(one);
+    }
+    const Reader stalls = part.Member("stalls");
+    for (std::size_t i = 0; i < stalls.Count(); ++i) {
+        const Reader stall = stalls.Element(i);
+        stall.Fields({"atBytes", "startMs", "lengthMs"});
+        read.reading.stalls.push_back(
+            {stall.Member("atBytes").WholeWithin<std::uint64_t>(0, read.plannedBytes),
+             stall.Member("startMs").Whole<std::uint32_t>(),
+             stall.Member("lengthMs").Whole<std::uint32_t>()});
+    }
+    read.sentence = part.Member("sentence").Text();
+    if (read.sentence.empty()) part.Member("sentence").Fail("is empty");
+    return read;
+}
+
+// A sustained record's one run: its write, of no more bytes than the write planned.
+MeasuredRun ReadSustainedRun(const Reader& runs, const RecordSettings& settings, int schema,
+                             std::uint64_t plannedBytes) {
+    if (runs.Count() != 1) runs.Fail("of a sustained record is not its one write");
+    const Reader run = runs.Element(0);
+    run.Fields({"complete", "phases"});
+    if (run.Member("complete").Flag()) run.Member("complete").Fail("is true for a lone write");
+    const Reader phases = run.Member("phases");
+    if (phases.Count() != 1) phases.Fail("of a sustained record is not its one write");
+    PhaseRecord write = ReadPhase(phases.Element(0), settings, schema, true);
+    if (write.phase != TimedPhase::Write)
+        phases.Element(0).Member("phase").Fail("is not the write a sustained record holds");
+    if (write.bytes > plannedBytes)
+        phases.Element(0).Member("bytes").Fail("is more than the write planned");
+    for (std::size_t i = 0; i < write.samples.size(); ++i)
+        if (write.samples[i].bytes > plannedBytes)
+            phases.Element(0).Member("samples").Element(i).Member("bytes").Fail(
+                "is more than the write planned");
+    MeasuredRun read;
+    read.phases.push_back(std::move(write));
+    return read;
+}
+
 RunRecord ReadRecord(const Reader& document, int schema) {
     if (schema == 1)
         document.Fields({"schema", "version", "startedAt", "endedAt", "hostName", "osName",
@@ -473,19 +621,20 @@ RunRecord ReadRecord(const Reader& document, int schema) {
     const Reader runs = document.Member("runs");
     if (runs.Count() > static_cast<std::size_t>(record.settings.runs))
         runs.Fail("holds more runs than settings.runs asked for");
-    for (std::size_t i = 0; i < runs.Count(); ++i)
-        record.runs.push_back(ReadRun(runs.Element(i), record.settings, schema));
+    if (record.kind == RecordKind::Sustained) {
+        record.sustained = ReadSustained(document.Member("sustained"));
+        record.runs.push_back(
+            ReadSustainedRun(runs, record.settings, schema, record.sustained->plannedBytes));
+    } else {
+        for (std::size_t i = 0; i < runs.Count(); ++i)
+            record.runs.push_back(ReadRun(runs.Element(i), record.settings, schema));
+    }
     // The medians are worked out again from the runs; they are only checked for their form.
     CheckMedian(document.Member("median"));
     if (record.kind == RecordKind::Profile) {
         const Reader figures = document.Member("figures");
         for (std::size_t i = 0; i < figures.Count(); ++i)
             record.figures.push_back(ReadFigure(figures.Element(i), record.settings, schema));
-    }
-    if (record.kind == RecordKind::Sustained) {
-        record.sustained = SustainedFromJson(document.Member("sustained").Raw());
-        if (record.runs.size() != 1)
-            document.Member("runs").Fail("of a sustained record is not its one write");
     }
     return record;
 }
@@ -530,7 +679,8 @@ Json RecordJsonOfEveryKind(const RunRecord& record) {
                      {"storage", StorageJson(storage)},
                      {"runs", runs},
                      {"median", median}};
-    if (record.sustained) document["sustained"] = SustainedToJson(*record.sustained);
+    if (record.kind == RecordKind::Sustained && record.sustained)
+        document["sustained"] = SustainedJson(*record.sustained);
     return document;
 }
 

@@ -199,7 +199,7 @@ TEST(RecordJson, ASustainedRecordSaysItsKindAndItsSentence) {
     EXPECT_EQ(json["sustained"]["end"], "stopped");
     EXPECT_EQ(json["sustained"]["sentence"], sample::Sustained().sustained->sentence);
     EXPECT_EQ(json["sustained"]["falls"][0]["atBytes"], 2048 * sample::kMB);
-    Json withoutPart = json;
+    Json withoutPart = Json::parse(json.dump());
     withoutPart.erase("sustained");
     std::string error;
     EXPECT_FALSE(RecordFromJson(withoutPart, &error));
@@ -321,7 +321,7 @@ INSTANTIATE_TEST_SUITE_P(
                 [](Json& d) { d["runs"][0]["phases"][0].erase("deviceQueueDepth"); },
                 "runs[0].phases[0].deviceQueueDepth is missing"},
         Refusal{"sustainedPartInARun", [](Json& d) { d["sustained"] = Json::object(); },
-                "only in a record of kind"},
+                "sustained is not a field"},
         Refusal{"schemaAsText", [](Json& d) { d["schema"] = "1"; }, "schema \"1\""},
         Refusal{"missingMember", [](Json& d) { d["settings"].erase("cache"); },
                 "settings.cache is missing"},
@@ -346,6 +346,89 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"linkWithoutRate",
                 [](Json& d) { d["storage"]["disks"][0]["link"].erase("bitsPerSecond"); },
                 "storage.disks[0].link.bitsPerSecond is missing"}),
+    [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+
+// A sustained record's part and its one write, each spoiled in one way the loader must see.
+class SustainedRefusal : public testing::TestWithParam<Refusal> {};
+
+TEST_P(SustainedRefusal, SaysWhyThePartIsNoSustainedWrite) {
+    Json document = Json::parse(RecordToJson(sample::Sustained()).dump());
+    std::string error;
+    ASSERT_TRUE(RecordFromJson(document, &error)) << error; // the unspoiled record reads
+    GetParam().spoil(document);
+    EXPECT_FALSE(RecordFromJson(document, &error));
+    EXPECT_NE(error.find(GetParam().reason), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parts, SustainedRefusal,
+    testing::Values(
+        Refusal{"unknownField", [](Json& d) { d["sustained"]["peakMBPerSecond"] = 1.0; },
+                "sustained.peakMBPerSecond is not a field"},
+        Refusal{"missingSentence", [](Json& d) { d["sustained"].erase("sentence"); },
+                "sustained.sentence is missing"},
+        Refusal{"emptySentence", [](Json& d) { d["sustained"]["sentence"] = ""; },
+                "sustained.sentence is empty"},
+        Refusal{"unknownEnd", [](Json& d) { d["sustained"]["end"] = "paused"; },
+                "sustained.end has an unknown value \"paused\""},
+        Refusal{"partNotAnObject", [](Json& d) { d["sustained"] = Json::array(); },
+                "sustained is not an object"},
+        Refusal{"plannedAsText", [](Json& d) { d["sustained"]["plannedBytes"] = "4096"; },
+                "sustained.plannedBytes is not a whole number"},
+        Refusal{"nothingPlanned", [](Json& d) { d["sustained"]["plannedBytes"] = 0; },
+                "sustained.plannedBytes is 0"},
+        Refusal{"planIntoTheReserve",
+                [](Json& d) { d["sustained"]["reserveBytes"] = 2049 * sample::kMB; },
+                "sustained.plannedBytes and the reserve are more than the free space"},
+        Refusal{"reserveBeyondTheFreeSpace",
+                [](Json& d) { d["sustained"]["reserveBytes"] = 7000 * sample::kMB; },
+                "more than the free space"},
+        Refusal{"temperatureAsText",
+                [](Json& d) { d["sustained"]["temperatures"][0]["celsius"] = "41"; },
+                "sustained.temperatures[0].celsius is not a number"},
+        Refusal{"temperatureBelowAbsoluteZero",
+                [](Json& d) { d["sustained"]["temperatures"][1]["celsius"] = -300.0; },
+                "sustained.temperatures[1].celsius is not a temperature"},
+        Refusal{"temperaturesOutOfOrder",
+                [](Json& d) { d["sustained"]["temperatures"][2]["elapsedMs"] = 500; },
+                "sustained.temperatures[2].elapsedMs is earlier"},
+        Refusal{"plateauBeyondThePlan",
+                [](Json& d) { d["sustained"]["plateaus"][1]["endBytes"] = 5000 * sample::kMB; },
+                "sustained.plateaus[1].endBytes is"},
+        Refusal{"plateauEndingBeforeItStarts",
+                [](Json& d) { d["sustained"]["plateaus"][1]["endMs"] = 4000; },
+                "sustained.plateaus[1].endMs is 4000, outside 5000"},
+        Refusal{"plateausOverlapping",
+                [](Json& d) { d["sustained"]["plateaus"][1]["startBytes"] = 1000 * sample::kMB; },
+                "sustained.plateaus[1].startBytes is before the end"},
+        Refusal{"negativeRate",
+                [](Json& d) { d["sustained"]["plateaus"][0]["mbPerSecond"] = -1.0; },
+                "sustained.plateaus[0].mbPerSecond is not a rate"},
+        Refusal{"fallThatRises",
+                [](Json& d) { d["sustained"]["falls"][0]["toMBPerSecond"] = 500.0; },
+                "sustained.falls[0].toMBPerSecond is no lower"},
+        Refusal{"moreFallsThanPlaces",
+                [](Json& d) { d["sustained"]["falls"].push_back(d["sustained"]["falls"][0]); },
+                "sustained.falls are more than the plateaus"},
+        Refusal{"stallMsBeyond32Bits",
+                [](Json& d) { d["sustained"]["stalls"][0]["lengthMs"] = 4294967296ull; },
+                "sustained.stalls[0].lengthMs is out of range"},
+        Refusal{"twoRuns", [](Json& d) { d["runs"].push_back(d["runs"][0]); },
+                "runs holds more runs"},
+        Refusal{"noRun", [](Json& d) { d["runs"] = Json::array(); },
+                "runs of a sustained record is not its one write"},
+        Refusal{"aReadInstead", [](Json& d) { d["runs"][0]["phases"][0]["phase"] = "read"; },
+                "runs[0].phases[0].phase is not the write"},
+        Refusal{"writeBeyondThePlan",
+                [](Json& d) { d["runs"][0]["phases"][0]["bytes"] = 4097 * sample::kMB; },
+                "runs[0].phases[0].bytes is more than the write planned"},
+        Refusal{
+            "sampleBeyondThePlan",
+            [](Json& d) { d["runs"][0]["phases"][0]["samples"][3]["bytes"] = 4097 * sample::kMB; },
+            "runs[0].phases[0].samples[3].bytes is more than the write planned"},
+        Refusal{"aLoneWriteComplete", [](Json& d) { d["runs"][0]["complete"] = true; },
+                "runs[0].complete is true"},
+        Refusal{"ofSchemaOne", [](Json& d) { d["schema"] = 1u; }, "kind is not a field"}),
     [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 } // namespace
