@@ -222,7 +222,10 @@ TEST_P(CliSustainedStop, TheFileIsGoneAndTheRecordKeepsTheCurve) {
     EXPECT_GT(write["bytes"].get<std::uint64_t>(), 16 * kMB);
     EXPECT_LT(write["bytes"].get<std::uint64_t>(), 300 * kMB);
     EXPECT_GT(write["samples"].size(), 10u);
-    EXPECT_EQ(write["samples"].back()["bytes"], write["bytes"]);
+    // The curve ends at the bytes really moved: the measured ones and the block in hand.
+    const auto lastBytes = write["samples"].back()["bytes"].get<std::uint64_t>();
+    EXPECT_GE(lastBytes, write["bytes"].get<std::uint64_t>());
+    EXPECT_LE(lastBytes, write["bytes"].get<std::uint64_t>() + kMB);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, CliSustainedStop,
