@@ -17,9 +17,10 @@ namespace {
 constexpr std::uint64_t kMB = 1048576;
 constexpr double kMBPerGB = 1024.0;
 
-// 2 GB at 400 MB/s, then 1 GB at 100 MB/s, a sample every 100 ms; read as a run reads it.
+// 2 GB at 320 MB/s, then 1 GB at 80 MB/s, a sample every 100 ms; read as a run reads it.
 RunRecord SustainedRecord(const std::string& device) {
     RunRecord record;
+    record.kind = RecordKind::Sustained;
     record.startedAt = "2026-12-17T14:05:09Z";
     record.storage.device = device;
     PhaseRecord write;
@@ -27,7 +28,7 @@ RunRecord SustainedRecord(const std::string& device) {
     std::uint32_t ms = 0;
     while (bytes < 3072 * kMB) {
         ms += 100;
-        bytes += bytes < 2048 * kMB ? 40 * kMB : 10 * kMB;
+        bytes += bytes < 2048 * kMB ? 32 * kMB : 8 * kMB;
         write.samples.push_back({ms, bytes});
     }
     write.bytes = bytes;
@@ -62,12 +63,12 @@ TEST(SustainedChart, DrawsTheCurveAgainstTheGBWrittenWithItsPlateausAndFall) {
     const CurveReading& reading = record.sustained->reading;
     ASSERT_EQ(lines.size(), 1 + reading.plateaus.size() + reading.falls.size());
     EXPECT_EQ(lines[0]->name(), "Sustained write");
-    // The curve runs to the bytes written, at 400 and then 100 MB/s.
+    // The curve runs to the bytes written, at 320 and then 80 MB/s.
     const QList<QPointF> points = lines[0]->points();
     ASSERT_FALSE(points.isEmpty());
     EXPECT_NEAR(points.back().x(), 3072 / kMBPerGB, 1e-9);
-    EXPECT_NEAR(points.front().y(), 400, 1);
-    EXPECT_NEAR(points.back().y(), 100, 1);
+    EXPECT_NEAR(points.front().y(), 320, 1);
+    EXPECT_NEAR(points.back().y(), 80, 1);
     for (qsizetype i = 1; i < points.size(); ++i)
         EXPECT_LT(points[i - 1].x(), points[i].x());
 
@@ -81,7 +82,7 @@ TEST(SustainedChart, DrawsTheCurveAgainstTheGBWrittenWithItsPlateausAndFall) {
     const QLineSeries* fall = lines.back();
     EXPECT_EQ(fall->name(), FallName(reading.falls[0]));
     EXPECT_NEAR(fall->at(0).x(), 2048 / kMBPerGB, 0.05);
-    EXPECT_EQ(fall->name(), "Fall to 100 MB/s after " +
+    EXPECT_EQ(fall->name(), "Fall to 80.0 MB/s after " +
                                 QString::fromStdString(CurveAmountText(reading.falls[0].atBytes)));
     const std::vector<QScatterSeries*> marks = SeriesOf<QScatterSeries>(chart);
     ASSERT_EQ(marks.size(), 1u);
