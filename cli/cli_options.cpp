@@ -148,6 +148,18 @@ ParsedOptions ParseOptions(int argc, char** argv) {
         return {options, 0};
     }
     if (sustained->parsed()) {
+        // The run's options before the word would be dropped, and a --dir dropped writes the
+        // whole free space of another disk: they are refused, naming where they go.
+        for (const char* name : {"--dir", "--size-mb", "--block-kb", "--cache", "--flush",
+                                 "--optimize", "--random", "--runs", "--depth", "--threads",
+                                 "--json", "--text", "--csv", "--quiet", "--remove-leftovers"})
+            if (app.count(name) > 0) {
+                std::fprintf(stderr,
+                             "varnel-cli: %s before \"sustained\" is the run's; give the "
+                             "sustained write's options after the word\n",
+                             name);
+                return {std::nullopt, kRefused};
+            }
         options.sustained = true;
         SustainedOptions& chosen = options.sustainedOptions;
         if (chosen.directory.empty()) chosen.directory = TemporaryDirectory();

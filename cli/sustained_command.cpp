@@ -99,6 +99,7 @@ int RunSustained(const SustainedOptions& options) {
     RunSettings settings;
     settings.cacheMode = options.Cache();
     settings.blockSizeKB = options.blockKB;
+    settings.depth = options.depth;
     // The amount in MB, rounded up: a write of less than a MB is still one of some size.
     settings.testSizeMB = static_cast<std::int32_t>((amountBytes + kBytesPerMB - 1) / kBytesPerMB);
     const RunPlan plan =
@@ -169,6 +170,7 @@ int RunSustained(const SustainedOptions& options) {
     sustained.reading = ReadCurve(outcome.write.samples);
     sustained.sentence = CurveSentence(sustained.reading, sustained.HighestCelsius());
     record.runs = {MeasuredRun{{outcome.write}}};
+    record.settings.engine = outcome.write.engine; // what carried the write
     record.kind = RecordKind::Sustained;
     record.sustained = sustained;
     EndRecord(record);

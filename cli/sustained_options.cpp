@@ -25,6 +25,15 @@ CLI::App* AddSustainedCommand(CLI::App& app, SustainedOptions& options) {
         ->add_option("--cache", options.cacheName,
                      "How the file cache takes part (default: disabled, direct I/O)")
         ->check(CLI::IsMember({"disabled", "enabled", "temp"}));
+    command
+        ->add_option("--depth", options.depth.depth,
+                     "Writes in flight on each thread (default: 1, one at a time)")
+        ->check(CLI::Range(1, kMaxDepth));
+    command
+        ->add_option("--threads", options.depth.threads,
+                     "Threads, each writing its slice of the file with --depth writes in flight "
+                     "(default: 1)")
+        ->check(CLI::Range(1, kMaxThreads));
     command->add_flag("--yes", options.yes, "Go on without asking (needed without a terminal)");
     command->add_option("--json", options.jsonPath,
                         "Write the record (kind sustained) as JSON to FILE, - for standard output");

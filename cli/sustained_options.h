@@ -16,6 +16,7 @@ struct SustainedOptions {
     std::int32_t blockKB = 1024;
     std::string cacheName = "disabled"; // disabled | enabled | temp
     std::optional<std::int32_t> sizeMB; // the cap; none: the free space less the reserve
+    DepthSettings depth;                // 1 on 1: the classic loop; otherwise the engine at depth
     bool yes = false;
     std::string jsonPath; // empty: no JSON; "-": standard output
     std::string csvPath;  // empty: no samples; "-": standard output

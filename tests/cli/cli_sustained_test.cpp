@@ -5,6 +5,7 @@
 #include "sustained_disk.h"
 
 #include "engine/curve_reading.h"
+#include "engine/record_json.h"
 #include "engine/sustained_amount.h"
 
 #include <QTemporaryDir>
@@ -90,6 +91,46 @@ TEST_F(CliSustained, WithoutASizeItWritesTheFreeSpaceLessTheReserve) {
         QString::fromStdString(record["sustained"]["sentence"].get<std::string>())))
         << result.out.toStdString();
     EXPECT_TRUE(TestFilesIn(QString::fromStdString(disk.point)).isEmpty());
+}
+
+// At depth on several threads the engine at depth carries the write; the record says so, and
+// the one loader reads the record the write made.
+TEST_F(CliSustained, AtDepthTheEngineAtDepthWritesThePlannedAmount) {
+    const LoopMount disk = Disk(kRoomyDiskMB);
+    if (disk.point.empty() && !HasFailure()) GTEST_SKIP() << "no loop device";
+    const CliResult result = RunCli({"sustained", "--dir", QString::fromStdString(disk.point),
+                                     "--size-mb", "64", "--depth", "4", "--threads", "2", "--yes",
+                                     "--json", QString::fromStdString(RecordPath())},
+                                    120000);
+    ASSERT_EQ(result.exitStatus, 0) << result.err.toStdString();
+    const Json record = ReadJson(RecordPath());
+    ASSERT_TRUE(record.is_object());
+    EXPECT_EQ(record["settings"]["depth"], 4);
+    EXPECT_EQ(record["settings"]["threads"], 2);
+    EXPECT_NE(record["settings"]["engine"], "classic");
+    const Json& write = record["runs"][0]["phases"][0];
+    EXPECT_EQ(write["outcome"], "done");
+    EXPECT_EQ(write["bytes"], 64 * kMB);
+    EXPECT_EQ(record["sustained"]["end"], "done");
+    std::string error;
+    const std::optional<RunRecord> read = RecordFromJson(record, &error);
+    ASSERT_TRUE(read) << error;
+    EXPECT_EQ(read->settings.depth.depth, 4);
+    EXPECT_EQ(read->settings.depth.threads, 2);
+    ASSERT_TRUE(read->sustained);
+    EXPECT_EQ(read->sustained->plannedBytes, 64 * kMB);
+    EXPECT_TRUE(TestFilesIn(QString::fromStdString(disk.point)).isEmpty());
+}
+
+// The run's options before the word would be dropped: a --dir there is refused rather than the
+// write going to the temporary folder's disk.
+TEST(CliSustainedRefusal, TheRunsOptionsBeforeTheWordAreRefused) {
+    QTemporaryDir folder;
+    const CliResult result = RunCli({"--dir", folder.path(), "sustained", "--size-mb", "10",
+                                     "--yes", "--json", folder.filePath("record.json")});
+    EXPECT_EQ(result.exitStatus, 2) << result.err.toStdString();
+    EXPECT_TRUE(result.err.contains("--dir before \"sustained\"")) << result.err.toStdString();
+    EXPECT_TRUE(QDir(folder.path()).isEmpty()) << "no test file and no record";
 }
 
 // The device held to 40 MB/s until it has taken 200 MB of the write, then to 8 MB/s.
