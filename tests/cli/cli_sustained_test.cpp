@@ -195,10 +195,11 @@ TEST_F(CliSustained, ASteadyRateIsSaidToBeSteady) {
     EXPECT_EQ(sustained["sentence"].get<std::string>().find("steady: "), 0u);
 }
 
-// Stopped mid-write: by Ctrl-C, and by its reader closing standard output.
+// Stopped mid-write: by Ctrl-C, SIGTERM and SIGHUP, and by its reader closing standard output.
 struct StopCase {
     const char* name;
-    bool closeOutput; // else SIGINT
+    bool closeOutput; // else the signal
+    int signal;
     int exitStatus;
 };
 
@@ -243,7 +244,7 @@ TEST_P(CliSustainedStop, TheFileIsGoneAndTheRecordKeepsTheCurve) {
     if (GetParam().closeOutput)
         close(output[0]);
     else
-        ::kill(child, SIGINT);
+        ::kill(child, GetParam().signal);
     for (int i = 0; i < 2000 && !(ended = finished(status)); ++i)
         QThread::msleep(10);
     if (!ended) {
@@ -270,8 +271,10 @@ TEST_P(CliSustainedStop, TheFileIsGoneAndTheRecordKeepsTheCurve) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, CliSustainedStop,
-                         testing::Values(StopCase{"CtrlC", false, 128 + SIGINT},
-                                         StopCase{"ClosedOutput", true, 128 + SIGPIPE}),
+                         testing::Values(StopCase{"CtrlC", false, SIGINT, 128 + SIGINT},
+                                         StopCase{"Terminated", false, SIGTERM, 128 + SIGTERM},
+                                         StopCase{"HungUp", false, SIGHUP, 128 + SIGHUP},
+                                         StopCase{"ClosedOutput", true, 0, 128 + SIGPIPE}),
                          [](const testing::TestParamInfo<StopCase>& info) {
                              return std::string(info.param.name);
                          });
