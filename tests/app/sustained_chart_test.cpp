@@ -1,5 +1,6 @@
 // A saved sustained record in the Speed over time window: drawn against the GB written, its
 // plateaus across their stretches and its fall marked where it happened; the picture saved.
+#include "app/results_file.h"
 #include "app/speed_chart.h"
 #include "app/sustained_chart.h"
 #include "engine/curve_reading.h"
@@ -117,6 +118,39 @@ TEST(SustainedChart, SavesThePicture) {
         for (int x = 0; x < picture.width() && !red; ++x)
             red = picture.pixelColor(x, y) == QColor(Qt::red);
     EXPECT_TRUE(red);
+}
+
+// As the window's Add saved run takes it: saved to a file, read back by the one loader, charted
+// against the GB written with its plateaus and its fall.
+TEST(SustainedChart, ASavedRecordReadBackIsChartedWithItsMarks) {
+    RunRecord record = SustainedRecord("sda");
+    record.endedAt = "2026-12-17T14:06:09Z";
+    record.settings.sizeMB = 3072;
+    record.settings.blockKB = 1024;
+    record.sustained->plannedBytes = 3072 * kMB;
+    record.sustained->reserveBytes = 2048 * kMB;
+    record.sustained->freeBytesBefore = 6144 * kMB;
+    QTemporaryDir folder;
+    const QString path = folder.filePath("sustained.json");
+    QString error;
+    ASSERT_TRUE(SaveResultsFile(record, path, &error)) << error.toStdString();
+    const std::optional<RunRecord> read = LoadResultsFile(path, &error);
+    ASSERT_TRUE(read) << error.toStdString();
+    ASSERT_EQ(read->kind, RecordKind::Sustained);
+
+    TfmSpeedChart chart(nullptr);
+    chart.AddSavedRecord(*read);
+    const auto axes = chart.Chart()->axes(Qt::Horizontal);
+    ASSERT_EQ(axes.size(), 1);
+    EXPECT_EQ(axes[0]->titleText(), "Written (GB)");
+    const CurveReading& reading = read->sustained->reading;
+    ASSERT_EQ(reading.falls.size(), 1u);
+    QStringList names;
+    for (QAbstractSeries* series : chart.Chart()->series())
+        names << series->name();
+    EXPECT_TRUE(names.contains(FallName(reading.falls[0]))) << names.join(", ").toStdString();
+    for (const CurvePlateau& plateau : reading.plateaus)
+        EXPECT_TRUE(names.contains(PlateauName(plateau))) << names.join(", ").toStdString();
 }
 
 } // namespace
