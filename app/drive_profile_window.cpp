@@ -9,6 +9,7 @@
 #include "engine/decimal_text.h"
 #include "engine/pre_run_checks.h"
 #include "engine/profile_figures.h"
+#include "engine/profile_run.h"
 #include "engine/record_text.h"
 #include "engine/test_directory.h"
 
@@ -36,8 +37,6 @@
 namespace {
 
 constexpr int kFigureRows = static_cast<int>(kProfileFigures.size());
-constexpr double kShortestFigureSeconds = 0.1;
-constexpr double kLongestFigureSeconds = 3600;
 
 // How a reader names each row: what the figure does and how many operations are in flight.
 const std::array<const char*, kFigureRows> kRowTitles{"Sequential 1 MiB ×8", "Sequential 1 MiB ×1",
@@ -260,6 +259,7 @@ void TfmDriveProfile::FollowTestFolder() {
     if (facts.examined && facts.totalBytes > 0)
         largestMB =
             std::min<std::int64_t>(largestMB, static_cast<std::int64_t>(facts.freeBytes / 1048576));
+    // Before the first range is set the box holds 0: it then gets the default size.
     const bool defaultSize = cProfileSize->value() == 0;
     cProfileSize->setRange(kSmallestTestSizeMB, static_cast<int>(std::max<std::int64_t>(
                                                     largestMB, kSmallestTestSizeMB)));
@@ -416,11 +416,11 @@ void TfmDriveProfile::ProfileEnded(const RunRecord& record, const QString& failu
     worker_.reset();
     main_.LockForProfile(false);
     record_ = record;
-    const bool complete =
-        record.figures.size() == 8 && std::all_of(record.figures.begin(), record.figures.end(),
-                                                  [](const ProfileFigureRecord& figure) {
-                                                      return figure.result.end == PhaseEnd::Done;
-                                                  });
+    const bool complete = record.figures.size() == ProfileSteps().size() &&
+                          std::all_of(record.figures.begin(), record.figures.end(),
+                                      [](const ProfileFigureRecord& figure) {
+                                          return figure.result.end == PhaseEnd::Done;
+                                      });
     if (!failure.isEmpty()) {
         cStatus->setText(failure);
         cProgress->setFormat(QStringLiteral("Failed"));

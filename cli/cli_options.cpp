@@ -14,8 +14,6 @@
 namespace {
 
 constexpr int kRefused = 2;
-constexpr double kShortestFigureSeconds = 0.1;
-constexpr double kLongestFigureSeconds = 3600;
 
 // The window's default: the available memory, three times it when the cache takes part.
 std::int32_t DefaultTestSizeMB(CacheMode mode) {

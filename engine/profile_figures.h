@@ -24,6 +24,9 @@ constexpr std::array<ProfileFigure, 4> kProfileFigures{{
 }};
 
 constexpr std::uint32_t kProfileSecondsDefault = 5;
+// The time a figure may be given, in seconds.
+constexpr double kShortestFigureSeconds = 0.1;
+constexpr double kLongestFigureSeconds = 3600;
 constexpr std::int32_t kProfileSizeMBDefault = 1024;
 
 // "seq 1M Q8T1 read", "rnd 4K Q32T1 write": the figure's name in tables and records.
