@@ -116,7 +116,10 @@ void TResultsMenu::SpeedChartClick() {
 
 void TResultsMenu::ShowInSpeedChart(const RunRecord& record) {
     // Owned by the main window: a window of its own, closed and reopened as the same.
-    if (!speedChart_) speedChart_ = new TfmSpeedChart(&window_, folder_);
+    if (!speedChart_) {
+        speedChart_ = new TfmSpeedChart(&window_, folder_);
+        connect(&window_, &TfmMain::RunningChanged, speedChart_, &TfmSpeedChart::SetRunGoing);
+    }
     speedChart_->ShowRecord(record);
     speedChart_->show();
     speedChart_->raise();

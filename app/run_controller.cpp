@@ -112,7 +112,7 @@ void TfmMain::RunWithBuffers(const RunPlan& plan, const RunSettings& settings) {
         field->SetText("Pending...");
 
     RunRecord record = StartRecord(settings, 1);
-    TestRun run(plan);
+    TestRun run(plan, clock_);
     if (!run.PrepareBuffer()) {
         Application->MessageBox("Not enough memory", Application->Title(), MB_OK);
         return;
@@ -122,6 +122,8 @@ void TfmMain::RunWithBuffers(const RunPlan& plan, const RunSettings& settings) {
     WindowProgress face(*this, run.Stop());
     record.storage = run.Storage();
     record.runs.push_back(run.RunPhases(face));
+    // The record says what the random phase did, not what the button said at the start.
+    record.settings.randomReadWrite = run.RandomReadWrite();
     EndRecord(record);
     const bool complete = record.runs.back().Complete();
     KeepRecord(std::move(record));

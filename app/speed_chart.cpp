@@ -196,6 +196,11 @@ bool TfmSpeedChart::SavePicture(const QString& path) {
     return view_->grab().save(path, "PNG");
 }
 
+void TfmSpeedChart::SetRunGoing(bool going) {
+    cAddRun->setEnabled(!going);
+    cSavePicture->setEnabled(!going);
+}
+
 void TfmSpeedChart::AddRunClick() {
     const QString path =
         AskOpenFileName(this, QStringLiteral("dlgAddRun"), QStringLiteral("Add saved run"),

@@ -60,6 +60,9 @@ public:
     void AddSavedRecord(const RunRecord& record);
     // Writes the chart as it is drawn now; false when the file could not be written.
     bool SavePicture(const QString& path);
+    // While a run goes on the window stays usable, but its file dialogs are off: a modal dialog
+    // inside the run's event pump would hold the run, its clock running, and hide Abort.
+    void SetRunGoing(bool going);
 
     QChart* Chart() const { return chart_; }
 

@@ -1,9 +1,7 @@
-// The window's face of the timed phases: what it shows as each begins and ends, and one phase on
-// a file of the caller's with the options the window shows as it starts.
+// The window's face of the timed phases: the options it shows, and what it shows as each phase
+// begins and ends.
 #include "app/result_field_fit.h"
 #include "app/ufmMain.h"
-#include "app/window_progress.h"
-#include "engine/test_run.h"
 #include "toolkit/application.h"
 
 RunSettings TfmMain::PhaseOptions() const {
@@ -70,31 +68,4 @@ void TfmMain::ShowPhaseEnd(const PhaseRecord& record, const PhaseOutcome& outcom
     const QString hint = ResultFieldHint(*field, line, verdictSentence);
     field->SetHint(hint);
     field->SetShowHint(!hint.isEmpty());
-}
-
-PhaseOutcome TfmMain::TestPhase(TimedPhase phase, const char* fileName, char* buffer,
-                                std::int32_t blockSizeBytes, std::int32_t testSizeKB) {
-    const RunSettings options = PhaseOptions();
-    const RunPlan plan = PlanPhases(testSizeKB, blockSizeBytes / 1024, options);
-    StopRequest stop;
-    WindowProgress progress(*this, stop);
-    const PhaseOutcome outcome =
-        TimePhase(phase, fileName, buffer, plan, options.randomReadWrite, progress, stop);
-    ReportPhaseEnd(phase, outcome);
-    return outcome;
-}
-
-PhaseOutcome TfmMain::WriteTest(const char* fileName, char* buffer, std::int32_t blockSizeBytes,
-                                std::int32_t testSizeKB) {
-    return TestPhase(TimedPhase::Write, fileName, buffer, blockSizeBytes, testSizeKB);
-}
-
-PhaseOutcome TfmMain::ReadTest(const char* fileName, char* buffer, std::int32_t blockSizeBytes,
-                               std::int32_t testSizeKB) {
-    return TestPhase(TimedPhase::Read, fileName, buffer, blockSizeBytes, testSizeKB);
-}
-
-PhaseOutcome TfmMain::RandomTest(const char* fileName, char* buffer, std::int32_t blockSizeBytes,
-                                 std::int32_t testSizeKB) {
-    return TestPhase(TimedPhase::Random, fileName, buffer, blockSizeBytes, testSizeKB);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The main window: every setting, every result and the message list live in its controls.
 
+#include "engine/phase_clock.h"
 #include "engine/phase_outcome.h"
 #include "engine/run_plan.h"
 #include "engine/run_record.h"
@@ -75,13 +76,8 @@ public:
     void EnableSettings(bool enabled);
     void ShowPhaseBeginning(TimedPhase phase, const RunPlan& plan);
     void ShowPhaseEnd(const PhaseRecord& record, const PhaseOutcome& outcome);
-    // One phase on a file of the caller's, with the options the window shows as it starts.
-    PhaseOutcome WriteTest(const char* fileName, char* buffer, std::int32_t blockSizeBytes,
-                           std::int32_t testSizeKB);
-    PhaseOutcome ReadTest(const char* fileName, char* buffer, std::int32_t blockSizeBytes,
-                          std::int32_t testSizeKB);
-    PhaseOutcome RandomTest(const char* fileName, char* buffer, std::int32_t blockSizeBytes,
-                            std::int32_t testSizeKB);
+    // The clocks the runs read: the system's, or a test's (a calendar that gives known seeds).
+    void SetClock(PhaseClock clock) { clock_ = clock; }
 
     // Test size settings.
     void SetDefaultSizes();
@@ -141,8 +137,6 @@ private:
     // The options of the cache group and the random-mode button as they are now.
     RunSettings PhaseOptions() const;
     TEdit* ResultField(TimedPhase phase) const;
-    PhaseOutcome TestPhase(TimedPhase phase, const char* fileName, char* buffer,
-                           std::int32_t blockSizeBytes, std::int32_t testSizeKB);
     // Leaves a phase's end where the user sees it: a box, the message list, the field's hint.
     void ReportPhaseEnd(TimedPhase phase, const PhaseOutcome& outcome);
     void ReportFailure(const QString& text, const PhaseOutcome& outcome);
@@ -157,6 +151,7 @@ private:
     bool abortRequested_ = false;
     // Another window's test runs: no run starts here.
     bool profileRunning_ = false;
+    PhaseClock clock_ = SystemClock();
     // The results' context menu, a child of the window.
     TResultsMenu* resultsMenu_ = nullptr;
 };

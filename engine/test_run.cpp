@@ -34,8 +34,8 @@ MeasuredRun TestRun::RunPhases(RunObserver& observer) {
 
 PhaseRecord TestRun::RunPhase(TimedPhase phase, RunObserver& observer, PhaseOutcome& outcome) {
     observer.PhaseBeginning(phase, plan_);
-    const bool readWrite =
-        phase == TimedPhase::Random ? observer.RandomReadWrite(plan_) : plan_.randomReadWrite;
+    if (phase == TimedPhase::Random) randomReadWrite_ = observer.RandomReadWrite(plan_);
+    const bool readWrite = randomReadWrite_;
     // The counters are read outside the phase's clock: they do not change its figures.
     if (meter_) meter_->Start();
     outcome =

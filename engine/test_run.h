@@ -15,7 +15,7 @@
 class TestRun {
 public:
     explicit TestRun(const RunPlan& plan, PhaseClock clock = SystemClock())
-        : plan_(plan), clock_(clock) {}
+        : plan_(plan), clock_(clock), randomReadWrite_(plan.randomReadWrite) {}
 
     // Set by the face (Abort, a close request, a termination signal); the running phase stops
     // after its current block and the run after that phase.
@@ -36,6 +36,9 @@ public:
     void End();
 
     const RunPlan& Plan() const { return plan_; }
+    // The random mode the random phase used: the face's answer as it began (the window's button
+    // may have changed since the run started); the plan's before that phase.
+    bool RandomReadWrite() const { return randomReadWrite_; }
     const char* FileName() const { return testFile_ ? testFile_->Name() : ""; }
     char* Buffer() const { return buffer_.get(); }
     // Why the system could not create the test file, 0 when it did.
@@ -50,6 +53,7 @@ private:
 
     RunPlan plan_;
     PhaseClock clock_;
+    bool randomReadWrite_;
     StopRequest stop_;
     AlignedBuffer buffer_;
     std::optional<TestFile> testFile_;

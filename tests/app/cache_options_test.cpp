@@ -3,6 +3,7 @@
 #include "main_window_fixture.h"
 #include "support/case_names.h"
 
+#include "engine/record_json.h"
 #include "platform/file_api.h"
 #include <ostream>
 
@@ -167,4 +168,26 @@ TEST_F(MainWindowTest, RandomModeClickedDuringTheSequentialPhasesChangesThatRun)
     EXPECT_TRUE(W().cMsg->Lines().contains("Random read of 16 blocks of 64KB"))
         << W().cMsg->Lines().join("|").toStdString();
     EXPECT_EQ(W().cRandomReadWrite->Caption(), "read only");
+}
+
+// The run's record was made from the settings at the start; the random phase reads the button as
+// it begins. The record, its text and its JSON say what the phase did.
+TEST_F(MainWindowTest, RecordSaysTheRandomModeThePhaseUsed) {
+    SetSizes(10, 64);
+    std::vector<FileEvent> opens;
+    SetFileEventObserverForTesting([&](const FileEvent& event) {
+        if (event.kind == FileEvent::Kind::Opened &&
+            QString::fromStdString(event.fileName).contains("/VRN"))
+            opens.push_back(event);
+    });
+    WhenDuringRun(GaugeOver(W().cReads),
+                  [&] { QTest::mouseClick(W().cRandomReadWrite, Qt::LeftButton); });
+    ClickRun();
+    SetFileEventObserverForTesting({});
+
+    ASSERT_EQ(opens.size(), 3u);
+    EXPECT_FALSE(opens[2].info.writable) << "the random phase read only";
+    ASSERT_NE(W().LastRecord(), nullptr);
+    EXPECT_FALSE(W().LastRecord()->settings.randomReadWrite);
+    EXPECT_EQ(RecordToJson(*W().LastRecord())["settings"]["random"], "read");
 }

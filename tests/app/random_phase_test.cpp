@@ -1,182 +1,177 @@
-// The random phase on a file of the test's own: which blocks it touches, and how.
+// The random phase in runs the test drives as the window does: which blocks it touches, and how.
+// The runs read the test's calendar, one second later at each reading, so that the test knows
+// every seed they draw from.
 #include "engine/generator.h"
+#include "engine/phase_clock.h"
 #include "main_window_fixture.h"
 #include "support/open_files.h"
 
 #include <QFile>
-#include <ctime>
 #include <fcntl.h>
 #include <set>
 
 namespace {
 
-constexpr std::int32_t kBlockSizeBytes = 4096;
+constexpr std::uint32_t kFirstSecond = 1765000000;
+std::uint32_t calendarReadings = 0;
+
+// A run reads it for the data buffer first; then the random phase reads it for its writes' own
+// data (read/write mode only), then for the positions.
+std::uint32_t SteppingCalendar() {
+    return kFirstSecond + calendarReadings++;
+}
+
+constexpr std::uint32_t kBufferSeed = kFirstSecond;
+constexpr std::uint32_t kWriteDataSeed = kFirstSecond + 1;
+constexpr std::uint32_t PositionSeed(bool readWrite) {
+    return readWrite ? kFirstSecond + 2 : kFirstSecond + 1;
+}
+
+// The smallest test file: the phase's operations are a tenth of its blocks.
+constexpr int kTestSizeMB = 10;
 
 class RandomPhaseTest : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
+        calendarReadings = 0;
+        W().SetClock({SystemClock().tickMs, &SteppingCalendar});
         // Cached access, so that any block size works on any file system.
         W().cCacheEnabled->SetChecked(true);
         W().cOptCache->SetChecked(false);
-        path_ = scratch_.filePath("VRNrandom.tmp");
-    }
-    void TearDown() override {
-        QFile::remove(path_);
-        MainWindowTest::TearDown();
     }
 
-    // A file of blockCount blocks, block i filled with the byte 'a' + i % 26.
-    QByteArray MakeFile(int blockCount) {
-        QByteArray contents;
-        for (int i = 0; i < blockCount; ++i)
-            contents.append(QByteArray(kBlockSizeBytes, static_cast<char>('a' + i % 26)));
-        QFile file(path_);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(contents);
-        return contents;
+    // A run in blocks of blockSizeKB; after it, after_ holds the test file as the random phase
+    // left it (the run deletes it then).
+    void Run(int blockSizeKB) {
+        blockSizeBytes_ = blockSizeKB * 1024;
+        SetSizes(kTestSizeMB, blockSizeKB);
+        WhenDuringRun(
+            [this] { return W().cRandom->isVisible() && W().cRandom->Text() != "Pending..."; },
+            [this] {
+                progressAtEnd_ = W().cGauge->Progress();
+                after_ = FileContents(TestFilePath());
+            });
+        ClickRun();
     }
-    QByteArray Contents() {
-        QFile file(path_);
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        return file.readAll();
+    int BlockCount() const { return kTestSizeMB * 1048576 / blockSizeBytes_; }
+
+    // The one test file of the run in progress; empty when there is none.
+    QString TestFilePath() const {
+        const QStringList files = TestFiles();
+        return files.size() == 1 ? TestDirectory() + files.first() : QString();
     }
-    // Runs the phase on the file MakeFile wrote, within one second of the clock, so that the test
-    // knows its seed.
-    PhaseOutcome RunPhase(int blockCount, std::time_t& seedTime) {
-        for (;;) {
-            const std::time_t before = std::time(nullptr);
-            Running = true;
-            const PhaseOutcome result =
-                W().RandomTest(path_.toLocal8Bit().constData(), buffer_.data(), kBlockSizeBytes,
-                               blockCount * kBlockSizeBytes / 1024);
-            Running = false;
-            seedTime = before;
-            if (std::time(nullptr) == before) return result;
-            MakeFile(blockCount); // straddled a second: the seed is unknown, run again
-        }
+    static QByteArray FileContents(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-    // The blocks operation i addresses, as the phase draws them after seeding with the time.
-    static std::vector<std::uint32_t> Positions(std::time_t seedTime, std::int32_t operations) {
-        SeedGenerator(static_cast<std::uint32_t>(seedTime));
+    QByteArray Block(std::uint32_t index) const {
+        return after_.mid(static_cast<qsizetype>(index) * blockSizeBytes_, blockSizeBytes_);
+    }
+    // A block as the generator fills it after seeding with the second.
+    QByteArray Data(std::uint32_t seedSecond) const {
+        std::vector<char> data(static_cast<std::size_t>(blockSizeBytes_) + 1);
+        FillRandomBufferSeeded(data.data(), static_cast<std::uint32_t>(blockSizeBytes_),
+                               seedSecond);
+        return QByteArray(data.data(), blockSizeBytes_);
+    }
+    // The blocks the operations address, in order.
+    static std::vector<std::uint32_t> Positions(bool readWrite, std::int32_t operations) {
+        SeedGenerator(PositionSeed(readWrite));
         std::vector<std::uint32_t> blocks;
         for (std::int32_t i = 0; i < operations; ++i)
             blocks.push_back(DrawRandom() % static_cast<std::uint32_t>(operations));
         return blocks;
     }
-    static QByteArray WriteData(std::time_t seedTime) {
-        QByteArray data(kBlockSizeBytes + 1, 'x');
-        SeedGenerator(static_cast<std::uint32_t>(seedTime));
-        for (char& byte : data)
-            byte = static_cast<char>(DrawRandom() & 0xFF);
-        // Only the low 8 bits of bits 16.. of each state: the same as FillRandomBuffer's bytes.
-        return data.left(kBlockSizeBytes);
-    }
 
-    QString path_;
-    std::vector<char> buffer_ = std::vector<char>(kBlockSizeBytes + 1);
+    int blockSizeBytes_ = 0;
+    int progressAtEnd_ = -1;
+    QByteArray after_;
 };
-
-QByteArray Block(const QByteArray& contents, std::uint32_t index) {
-    return contents.mid(static_cast<qsizetype>(index) * kBlockSizeBytes, kBlockSizeBytes);
-}
 
 } // namespace
 
 TEST_F(RandomPhaseTest, FileOfFewerThanTwentyBlocksGetsOneWriteAtPositionZero) {
-    std::time_t seedTime = 0;
-    const QByteArray before = MakeFile(19);
-    const PhaseOutcome result = RunPhase(19, seedTime);
-    const QByteArray after = Contents();
-
-    EXPECT_TRUE(result.Done());
-    EXPECT_EQ(W().cGauge->Progress(), 0);
-    EXPECT_NE(Block(after, 0), Block(before, 0)) << "the one operation writes block 0";
-    EXPECT_EQ(Block(after, 0), WriteData(seedTime));
-    EXPECT_EQ(after.mid(kBlockSizeBytes), before.mid(kBlockSizeBytes));
+    Run(1024); // 10 blocks
+    ASSERT_EQ(W().cMsg->Lines().last(), "Done!") << W().cMsg->Lines().join("|").toStdString();
+    EXPECT_TRUE(W().cMsg->Lines().contains("Random read/write of 1 blocks of 1024KB"));
+    EXPECT_EQ(progressAtEnd_, 0);
+    ASSERT_EQ(after_.size(), 10 * blockSizeBytes_);
+    EXPECT_EQ(Block(0), Data(kWriteDataSeed)) << "the one operation writes block 0";
+    for (std::uint32_t block = 1; block < 10; ++block)
+        EXPECT_EQ(Block(block), Data(kBufferSeed)) << "block " << block;
 }
 
 TEST_F(RandomPhaseTest, ReadWriteModeWritesExactlyTheDrawnBlocksOfTheFirstTenth) {
-    constexpr int kBlocks = 210; // 21 operations: 11 writes and 10 reads
-    const QByteArray before = MakeFile(kBlocks);
-    std::time_t seedTime = 0;
-    RunPhase(kBlocks, seedTime);
-    const QByteArray after = Contents();
-
-    const std::vector<std::uint32_t> positions = Positions(seedTime, 21);
+    Run(48); // 213 blocks: 21 operations, 11 writes and 10 reads
+    ASSERT_EQ(W().cMsg->Lines().last(), "Done!") << W().cMsg->Lines().join("|").toStdString();
+    ASSERT_EQ(BlockCount(), 213);
+    const std::vector<std::uint32_t> positions = Positions(true, 21);
     std::set<std::uint32_t> written;
     for (std::size_t i = 0; i < positions.size(); i += 2)
         written.insert(positions[i]);
     EXPECT_TRUE(written.count(positions.back())) << "with N odd the last operation writes";
-    const QByteArray writeData = WriteData(seedTime);
-    for (std::uint32_t block = 0; block < kBlocks; ++block) {
-        if (written.count(block))
-            EXPECT_EQ(Block(after, block), writeData) << "block " << block;
-        else
-            EXPECT_EQ(Block(after, block), Block(before, block)) << "block " << block;
-    }
-    EXPECT_EQ(after.size(), before.size()) << "the phase never extends the file";
+    ASSERT_EQ(after_.size(), 213 * blockSizeBytes_) << "the phase never extends the file";
+    for (std::uint32_t block = 0; block < 213; ++block)
+        EXPECT_EQ(Block(block), written.count(block) ? Data(kWriteDataSeed) : Data(kBufferSeed))
+            << "block " << block;
 }
 
 TEST_F(RandomPhaseTest, ReadOnlyModeOpensForReadingAndChangesNothing) {
-    W().cRandomReadWrite->SetDown(false);
-    const QByteArray before = MakeFile(400);
+    QTest::mouseClick(W().cRandomReadWrite, Qt::LeftButton);
+    ASSERT_FALSE(W().cRandomReadWrite->Down());
     std::optional<OpenFileState> opened;
-    WhenDuringRun([] { return true; }, [&] { opened = OpenStateOf(path_); });
-    std::time_t seedTime = 0;
-    EXPECT_TRUE(RunPhase(400, seedTime).Done());
-
-    EXPECT_EQ(Contents(), before);
+    WhenDuringRun(GaugeOver(W().cRandom), [&] { opened = OpenStateOf(TestFilePath()); });
+    Run(4);
+    ASSERT_EQ(W().cMsg->Lines().last(), "Done!") << W().cMsg->Lines().join("|").toStdString();
     ASSERT_TRUE(opened.has_value());
     EXPECT_EQ(opened->flags & O_ACCMODE, O_RDONLY);
+    ASSERT_EQ(after_.size(), BlockCount() * blockSizeBytes_);
+    for (int block = 0; block < BlockCount(); ++block)
+        ASSERT_EQ(Block(block), Data(kBufferSeed)) << "block " << block;
 }
 
 TEST_F(RandomPhaseTest, ReadWriteModeOpensForReadingAndWriting) {
-    MakeFile(400);
     std::optional<OpenFileState> opened;
-    WhenDuringRun([] { return true; }, [&] { opened = OpenStateOf(path_); });
-    std::time_t seedTime = 0;
-    RunPhase(400, seedTime);
+    WhenDuringRun(GaugeOver(W().cRandom), [&] { opened = OpenStateOf(TestFilePath()); });
+    Run(4);
     ASSERT_TRUE(opened.has_value());
     EXPECT_EQ(opened->flags & O_ACCMODE, O_RDWR);
 }
 
 TEST_F(RandomPhaseTest, AbortAfterTheEleventhOperationLeavesTheInterimHint) {
-    // 199 operations: below 200 the gauge moves and events run after every one, so the abort is
-    // seen right after operation 11 (an interval of 2 would first show 12).
-    MakeFile(1990);
-    WhenDuringRun([this] { return W().cGauge->Progress() >= 11; }, [] { Running = false; });
-    Running = true;
-    const PhaseOutcome result = W().RandomTest(path_.toLocal8Bit().constData(), buffer_.data(),
-                                               kBlockSizeBytes, 1990 * kBlockSizeBytes / 1024);
-    EXPECT_EQ(result.end, PhaseEnd::Aborted);
+    // 1706 blocks of 6 KB, 170 operations: below 200 the gauge moves and events run after every
+    // one, so the abort is seen right after operation 11 (an interval of 2 would first show 12).
+    WhenDuringRun(GaugeOver(W().cRandom, 11), [] { Running = false; });
+    Run(6);
+    EXPECT_EQ(W().cMsg->Lines().last(), "Aborted...");
     EXPECT_EQ(W().cGauge->Progress(), 11);
+    EXPECT_EQ(W().cRandom->Text(), "Aborted...");
     EXPECT_TRUE(W().cRandom->ShowHint());
-    EXPECT_TRUE(W().cRandom->Hint().startsWith("Measured thus far: 44KB in "))
+    EXPECT_TRUE(W().cRandom->Hint().startsWith("Measured thus far: 66KB in "))
         << W().cRandom->Hint().toStdString();
 }
 
 TEST_F(RandomPhaseTest, MissingFileIsReportedAndGivesNoResult) {
-    Running = true;
-    const PhaseOutcome result =
-        W().RandomTest(path_.toLocal8Bit().constData(), buffer_.data(), kBlockSizeBytes, 400);
-    Running = false;
-    EXPECT_EQ(result.end, PhaseEnd::OpenFailed);
+    // Gone between the read phase and the random phase's open.
+    WhenDuringRun(GaugeOver(W().cRandom), [this] { QFile::remove(TestFilePath()); });
+    Run(64);
     ASSERT_EQ(boxes_.Boxes().size(), 1u);
     EXPECT_EQ(boxes_.Boxes()[0].text, "File not opened...");
     EXPECT_EQ(boxes_.Boxes()[0].title, "Varnel");
+    EXPECT_FALSE(W().cRandom->Text().contains("MB in")) << W().cRandom->Text().toStdString();
 }
 
 TEST_F(RandomPhaseTest, FileCutShortIsAReadErrorNotAMeasurement) {
-    W().cRandomReadWrite->SetDown(false);
-    MakeFile(5); // the phase is told of 400 blocks and reads past the end
-    Running = true;
-    const PhaseOutcome result = W().RandomTest(path_.toLocal8Bit().constData(), buffer_.data(),
-                                               kBlockSizeBytes, 400 * kBlockSizeBytes / 1024);
-    Running = false;
-    // 40 operations over 40 blocks: some land past the five that exist (all 40 within them
-    // would take odds of 8^-40).
-    EXPECT_EQ(result.end, PhaseEnd::TransferFailed);
-    EXPECT_EQ(W().cMsg->Lines().last(), "Read error...");
-    EXPECT_EQ(Contents().size(), 5 * kBlockSizeBytes);
+    QTest::mouseClick(W().cRandomReadWrite, Qt::LeftButton);
+    // Cut to 5 blocks before the random phase opens it: 256 operations over the first 256
+    // blocks, and some land past the five that exist (all within them would take odds of
+    // 51^-256).
+    WhenDuringRun(GaugeOver(W().cRandom),
+                  [this] { QFile::resize(TestFilePath(), 5 * blockSizeBytes_); });
+    Run(4);
+    EXPECT_TRUE(W().cMsg->Lines().contains("Read error..."))
+        << W().cMsg->Lines().join("|").toStdString();
+    EXPECT_FALSE(W().cRandom->Text().contains("MB in")) << W().cRandom->Text().toStdString();
+    EXPECT_EQ(after_.size(), 5 * blockSizeBytes_);
 }

@@ -12,6 +12,8 @@
 #include <QKeyEvent>
 #include <QLineSeries>
 #include <QMenu>
+#include <QPushButton>
+#include <optional>
 
 namespace {
 
@@ -188,6 +190,35 @@ TEST_F(ResultsMenuTest, SpeedChartShowsTheLastRunAndFollowsTheNextOne) {
     // Reopened, it is the same window.
     Action("aSpeedChart")->trigger();
     EXPECT_EQ(W().findChildren<TfmSpeedChart*>().size(), 1);
+}
+
+// The chart stays usable during a run, but its file dialogs would be modal inside the run's event
+// pump: the phase's clock would keep running and Abort could not be reached.
+TEST_F(ResultsMenuTest, ChartsFileDialogsAreOffWhileARunGoesOn) {
+    SetSizes(2, 64);
+    ClickRun();
+    Action("aSpeedChart")->trigger();
+    auto* chart = W().findChild<TfmSpeedChart*>("fmSpeedChart");
+    ASSERT_NE(chart, nullptr);
+    auto* addRun = chart->findChild<QPushButton*>("cAddRun");
+    auto* savePicture = chart->findChild<QPushButton*>("cSavePicture");
+    ASSERT_NE(addRun, nullptr);
+    ASSERT_NE(savePicture, nullptr);
+    EXPECT_TRUE(addRun->isEnabled());
+    EXPECT_TRUE(savePicture->isEnabled());
+
+    std::optional<bool> addRunDuringRun;
+    std::optional<bool> savePictureDuringRun;
+    WhenDuringRun(GaugeOver(W().cWrites), [&] {
+        addRunDuringRun = addRun->isEnabled();
+        savePictureDuringRun = savePicture->isEnabled();
+    });
+    ClickRun();
+    EXPECT_EQ(addRunDuringRun, std::optional<bool>(false));
+    EXPECT_EQ(savePictureDuringRun, std::optional<bool>(false));
+    // Idle again, they are back.
+    EXPECT_TRUE(addRun->isEnabled());
+    EXPECT_TRUE(savePicture->isEnabled());
 }
 
 // The menu filters the events of the window's parts and reads the window as it does. Hiding the
