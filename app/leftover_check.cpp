@@ -10,10 +10,10 @@
 void TfmMain::OfferLeftoverRemoval() {
     const std::vector<LeftoverFile> leftovers = FindLeftoverTestFiles(TestPath);
     if (leftovers.empty()) return;
-    const QString folder = QString::fromLocal8Bit(TestPath);
-    const int answer = Application->MessageBox(LeftoverFoundText(leftovers, folder) +
-                                                   QStringLiteral("\nDelete them?"),
-                                               Application->Title(), MB_YESNO | MB_ICONQUESTION);
+    const int answer = Application->MessageBox(
+        QString::fromLocal8Bit(LeftoverFoundText(leftovers, TestPath).c_str()) +
+            QStringLiteral("\nDelete them?"),
+        Application->Title(), MB_YESNO | MB_ICONQUESTION);
     if (answer != IDYES) return;
 
     QStringList failures;
@@ -24,8 +24,8 @@ void TfmMain::OfferLeftoverRemoval() {
                                                      SystemErrorText(GetLastError()));
     }
     if (!failures.isEmpty())
-        Application->MessageBox(
-            QStringLiteral("Could not delete %1:")
-                .arg(LeftoverCountText(static_cast<std::size_t>(failures.size()))),
-            Application->Title(), MB_ICONERROR, failures.join('\n'));
+        Application->MessageBox(QStringLiteral("Could not delete %1:")
+                                    .arg(QString::fromStdString(LeftoverCountText(
+                                        static_cast<std::size_t>(failures.size())))),
+                                Application->Title(), MB_ICONERROR, failures.join('\n'));
 }

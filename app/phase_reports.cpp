@@ -12,7 +12,7 @@ void TfmMain::ReportPhaseEnd(TimedPhase phase, const PhaseOutcome& outcome) {
     case PhaseEnd::Done:
         return;
     case PhaseEnd::Aborted:
-        field->SetHint(InterimText(outcome.measuredKB, outcome.elapsedMs));
+        field->SetHint(QString::fromStdString(InterimText(outcome.measuredKB, outcome.elapsedMs)));
         field->SetShowHint(true);
         return;
     case PhaseEnd::OpenFailed:

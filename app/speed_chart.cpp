@@ -4,6 +4,7 @@
 #include "app/results_file.h"
 #include "app/results_folder.h"
 #include "app/sustained_chart.h"
+#include "engine/byte_units.h"
 #include "engine/verdict.h"
 
 #include <QChart>
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr double kBytesPerMB = 1048576.0;
 // Shorter intervals than this are joined to the next: the rate over a few milliseconds is noise.
 constexpr std::uint32_t kShortestIntervalMs = 50;
 
@@ -44,7 +44,7 @@ QString PhaseTitle(TimedPhase phase) {
 std::vector<QPointF> SpeedPoints(const PhaseRecord& phase) {
     std::vector<QPointF> points;
     const auto rate = [](const PhaseSample& from, const PhaseSample& to) {
-        return QPointF(to.elapsedMs / 1000.0, (to.bytes - from.bytes) / kBytesPerMB /
+        return QPointF(to.elapsedMs / 1000.0, Megabytes(to.bytes - from.bytes) /
                                                   ((to.elapsedMs - from.elapsedMs) / 1000.0));
     };
     // The interval each point covers starts at `from`; `before` started the previous point's.

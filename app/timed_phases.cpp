@@ -2,6 +2,7 @@
 // begins and ends.
 #include "app/result_field_fit.h"
 #include "app/ufmMain.h"
+#include "engine/record_names.h"
 #include "toolkit/application.h"
 
 RunSettings TfmMain::PhaseOptions() const {
@@ -40,7 +41,7 @@ void TfmMain::ShowPhaseBeginning(TimedPhase phase, const RunPlan& plan) {
         break;
     case TimedPhase::Random:
         AddMessage(QString::asprintf("Random %s of %d blocks of %dKB",
-                                     cRandomReadWrite->Down() ? "read/write" : "read",
+                                     RandomModeText(cRandomReadWrite->Down()),
                                      plan.randomLineBlockCount, plan.blockSizeKB));
         break;
     }

@@ -1,5 +1,7 @@
 #include "bench/bench_options.h"
 
+#include "engine/record_names.h"
+
 #include <CLI/CLI.hpp>
 
 #include <sched.h>
@@ -27,7 +29,7 @@ ParsedOptions ParseBenchOptions(int argc, char** argv) {
     int blockSizeKB = BenchOptions{}.blockSizeKB;
     int pairs = BenchOptions{}.pairs;
     int cpu = -1;
-    std::string random = "read";
+    std::string random = RandomModeKey(false);
     std::string jsonPath = BenchOptions{}.jsonPath.toStdString();
     std::string fioProgram = BenchOptions{}.fioProgram.toStdString();
     bool varnelOnce = false;
@@ -61,7 +63,7 @@ ParsedOptions ParseBenchOptions(int argc, char** argv) {
     app.add_option("--random", random,
                    "read: Varnel's random phase reads only, against fio randread (default); rw: "
                    "alternating write/read, against fio randrw 50/50")
-        ->check(CLI::IsMember({"read", "rw"}));
+        ->check(CLI::IsMember(RandomModeKeys()));
     app.add_flag("--no-memory", noMemory,
                  "skip the peak-memory runs at the test size and four times it");
     app.add_option("--json", jsonPath, "where the figures go as JSON (default bench-results.json)");
@@ -101,7 +103,7 @@ ParsedOptions ParseBenchOptions(int argc, char** argv) {
     options.blockSizeKB = blockSizeKB;
     options.pairs = pairs;
     if (cpuOption->count() != 0) options.cpu = cpu;
-    options.randomReadWrite = random == "rw";
+    options.randomReadWrite = RandomReadWriteFromKey(random).value_or(false);
     options.measureMemory = !noMemory;
     options.smoke = smoke;
     options.fioProgram = QString::fromLocal8Bit(fioProgram);

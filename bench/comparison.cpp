@@ -8,6 +8,7 @@
 #include "bench/fio_run.h"
 #include "bench/ram_device.h"
 #include "bench/varnel_run.h"
+#include "engine/byte_units.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -143,9 +144,9 @@ int RunComparison(const BenchOptions& options) {
             if (!options.ramDevice.isEmpty()) {
                 const int largestSizeMB =
                     options.measureMemory ? 4 * options.testSizeMB : options.testSizeMB;
-                ramDevice.emplace(RamDevice::KindNamed(options.ramDevice),
-                                  RamDevice::SizeFor(std::uint64_t{1048576} *
-                                                     static_cast<std::uint64_t>(largestSizeMB)));
+                ramDevice.emplace(
+                    RamDevice::KindNamed(options.ramDevice),
+                    RamDevice::SizeFor(kBytesPerMB * static_cast<std::uint64_t>(largestSizeMB)));
                 directoryPath = ramDevice->MountPoint();
                 Say("Made " + ramDevice->Description() + ", ext4 on " + directoryPath);
             }

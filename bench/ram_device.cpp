@@ -2,6 +2,7 @@
 
 #include "bench/bench_error.h"
 #include "bench/child_process.h"
+#include "engine/byte_units.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr std::uint64_t kMB = 1048576;
+constexpr std::uint64_t kMB = kBytesPerMB;
 
 QString Reason() {
     return QString::fromLocal8Bit(std::strerror(errno));

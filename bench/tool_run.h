@@ -2,6 +2,7 @@
 // What one run of either tool gave: a rate per phase, computed the same way for both (bytes
 // moved over the phase's time, MB = 1,048,576 bytes), and what the run cost.
 
+#include "engine/byte_units.h"
 #include "engine/run_plan.h"
 
 #include <QString>
@@ -51,5 +52,4 @@ struct RunSizes {
     std::uint64_t MovedBytes() const { return Plan().MovedBytes(); }
 };
 
-constexpr double kBytesPerMB = 1048576.0;
 constexpr double kBytesPerGB = 1073741824.0;

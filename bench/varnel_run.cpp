@@ -6,6 +6,8 @@
 #include "bench/bench_error.h"
 #include "bench/child_process.h"
 #include "engine/device_meter.h"
+#include "engine/record_names.h"
+#include "settings/cache_options.h"
 #include "support/modal_box_watcher.h"
 #include "toolkit/application.h"
 
@@ -68,7 +70,7 @@ void SetRandomMode(TfmMain& window, bool readWrite) {
     // Clicked as a user would: the click flips the button and its handler sets the caption.
     if (window.cRandomReadWrite->Down() != readWrite)
         QTest::mouseClick(window.cRandomReadWrite, Qt::LeftButton);
-    const QString caption = readWrite ? "read/write" : "read only";
+    const QString caption = RandomModeCaption(readWrite);
     if (window.cRandomReadWrite->Down() != readWrite ||
         window.cRandomReadWrite->Caption() != caption)
         throw BenchError("The random mode button did not switch to " + caption + ".");
@@ -235,7 +237,7 @@ VarnelRun RunVarnelChild(const std::string& benchProgram, const QString& directo
                                        "--block-kb",
                                        std::to_string(sizes.blockSizeKB),
                                        "--random",
-                                       randomReadWrite ? "rw" : "read"};
+                                       RandomModeKey(randomReadWrite)};
     if (bare) {
         arguments.insert(arguments.end(), {"--bare-file", bare->fileName.toStdString()});
         if (bare->first) arguments.emplace_back("--bare-first");

@@ -2,6 +2,7 @@
 
 #include "engine/free_memory.h"
 #include "engine/profile_figures.h"
+#include "engine/record_names.h"
 #include "engine/run_record.h"
 #include "platform/file_api.h"
 
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 
 namespace {
 
@@ -65,13 +65,13 @@ ParsedOptions ParseOptions(int argc, char** argv) {
                    "Folder of the test file (default: the folder for large temporary files)");
     app.add_option("--cache", options.cacheName,
                    "How the file cache takes part (default: disabled)")
-        ->check(CLI::IsMember({"disabled", "enabled", "temp"}));
+        ->check(CLI::IsMember(CacheModeKeys()));
     auto* flushFlag =
         app.add_flag("--flush", flush, "Flush the written file inside the write's time (enabled)");
     auto* optimiseFlag = app.add_flag("--optimize,--optimise", optimise,
                                       "Tell the system the access pattern (enabled)");
     app.add_option("--random", options.randomName, "Random phase: read or rw (default: rw)")
-        ->check(CLI::IsMember({"read", "rw"}));
+        ->check(CLI::IsMember(RandomModeKeys()));
     app.add_option("--depth", options.settings.depth.depth,
                    "Operations in flight on each thread, in all three phases (default: 1)")
         ->check(CLI::Range(1, kMaxDepth));
@@ -125,7 +125,7 @@ ParsedOptions ParseOptions(int argc, char** argv) {
                         name, "does not apply to a profile, whose figures set their own block "
                               "size, depth and threads");
         }
-        if (options.cacheName != "enabled" && (flush || optimise)) {
+        if (options.cacheName != CacheModeKey(CacheMode::Enabled) && (flush || optimise)) {
             const CLI::Option* given = flush ? flushFlag : optimiseFlag;
             throw CLI::ValidationError(given->get_name(),
                                        "only with --cache enabled, not " + options.cacheName);
@@ -178,19 +178,17 @@ ParsedOptions ParseOptions(int argc, char** argv) {
             if (app.count(name) > 0) options.cleanOnly = false;
     }
 
-    static const std::map<std::string, CacheMode> kModes{{"disabled", CacheMode::Disabled},
-                                                         {"enabled", CacheMode::Enabled},
-                                                         {"temp", CacheMode::Temp}};
     options.profile = profile->parsed();
     RunSettings& settings = options.settings;
-    settings.cacheMode = kModes.at(options.cacheName);
+    // Both names were checked against the keys above.
+    settings.cacheMode = CacheModeFromKey(options.cacheName).value_or(CacheMode::Disabled);
     settings.testSizeMB = sizeMB != 0       ? sizeMB
                           : options.profile ? kProfileSizeMBDefault
                                             : DefaultTestSizeMB(settings.cacheMode);
     settings.blockSizeKB = blockKB;
     settings.flush = flush;
     settings.optimise = optimise;
-    settings.randomReadWrite = options.randomName == "rw";
+    settings.randomReadWrite = RandomReadWriteFromKey(options.randomName).value_or(true);
     if (options.directory.empty()) options.directory = TemporaryDirectory();
     if (options.directory.size() >= MAX_PATH) {
         std::fprintf(stderr, "--dir: the folder's path is longer than %u characters\n",

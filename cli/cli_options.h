@@ -3,6 +3,7 @@
 // option has its value after parsing, the defaults being the window's.
 
 #include "cli/sustained_options.h"
+#include "engine/record_names.h"
 #include "engine/run_plan.h"
 
 #include <optional>
@@ -12,8 +13,8 @@
 struct CliOptions {
     RunSettings settings;
     std::string directory;
-    std::string cacheName = "disabled"; // disabled | enabled | temp
-    std::string randomName = "rw";      // read | rw
+    std::string cacheName = CacheModeKey(CacheMode::Disabled); // a key of CacheModeKeys()
+    std::string randomName = RandomModeKey(true);              // a key of RandomModeKeys()
     int runs = 1;
     std::string jsonPath; // empty: no JSON; "-": standard output
     std::string csvPath;  // empty: no samples; "-": standard output

@@ -59,9 +59,7 @@ const std::vector<Aspect>& Aspects() {
          [](const RunRecord& r) { return std::to_string(r.settings.blockKB) + " KB"; }, false},
         {"cache", [](const RunRecord& r) { return CacheText(r.settings); }},
         {"random",
-         [](const RunRecord& r) {
-             return std::string(r.settings.randomReadWrite ? "read/write" : "read");
-         },
+         [](const RunRecord& r) { return std::string(RandomModeText(r.settings.randomReadWrite)); },
          false},
         {"runs", [](const RunRecord& r) { return std::to_string(r.settings.runs); }, false},
         // A record of schema 1 ran one operation at a time on one thread, as depth 1 does.

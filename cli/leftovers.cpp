@@ -3,6 +3,7 @@
 #include "engine/leftover_text.h"
 #include "engine/test_file.h"
 
+#include <QString>
 #include <cstdio>
 
 namespace {
@@ -16,7 +17,7 @@ void PrintNote(const QString& text) {
 std::size_t HandleLeftovers(const std::string& directory, bool remove) {
     const std::vector<LeftoverFile> leftovers = FindLeftoverTestFiles(directory);
     if (leftovers.empty()) return 0;
-    const QString found = LeftoverFoundText(leftovers, QString::fromLocal8Bit(directory.c_str()));
+    const QString found = QString::fromLocal8Bit(LeftoverFoundText(leftovers, directory).c_str());
     if (!remove) {
         QString text = found;
         text.chop(1); // the full stop gives way to the list

@@ -1,16 +1,14 @@
 #include "cli/samples_csv.h"
 
+#include "engine/byte_units.h"
 #include "engine/decimal_text.h"
 
 namespace {
 
-constexpr double kBytesPerMB = 1048576.0;
-
 std::string IntervalRate(const PhaseSample& previous, const PhaseSample& sample) {
     if (sample.elapsedMs <= previous.elapsedMs || sample.bytes < previous.bytes) return {};
-    const double bytes = static_cast<double>(sample.bytes - previous.bytes);
     const double seconds = (sample.elapsedMs - previous.elapsedMs) / 1000.0;
-    return FixedDecimal(bytes / kBytesPerMB / seconds, 1);
+    return FixedDecimal(Megabytes(sample.bytes - previous.bytes) / seconds, 1);
 }
 
 // One line per sample of each figure, named as the table names it.

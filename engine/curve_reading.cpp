@@ -1,5 +1,6 @@
 #include "engine/curve_reading.h"
 
+#include "engine/byte_units.h"
 #include "engine/decimal_text.h"
 
 #include <algorithm>
@@ -7,8 +8,7 @@
 
 namespace {
 
-constexpr double kBytesPerMB = 1048576.0;
-constexpr std::uint64_t kBytesPerGB = 1073741824;
+constexpr std::uint64_t kBytesPerGB = 1024 * kBytesPerMB;
 constexpr std::uint32_t kGridMs = 100;
 // Intervals on each side whose median speed an interval is held against for a stall: some five
 // seconds at the engine's 100 ms samples, and few enough that a stall's own rare intervals
@@ -267,7 +267,8 @@ CurveReading ReadCurve(const std::vector<PhaseSample>& samples) {
         const double from = std::max(0.0, centre - kCurveSmoothingMs / 2.0);
         const double to = std::min(totalMs, centre + kCurveSmoothingMs / 2.0);
         const double bytes = curve.At(curve.activeBytes, to) - curve.At(curve.activeBytes, from);
-        speeds[j] = to > from ? bytes / kBytesPerMB / ((to - from) / 1000.0) : 0;
+        speeds[j] =
+            to > from ? bytes / static_cast<double>(kBytesPerMB) / ((to - from) / 1000.0) : 0;
     }
 
     const double shortestMs = std::max<double>(kShortestPlateauMs, kShortestPlateauShare * totalMs);
@@ -316,8 +317,7 @@ CurveReading ReadCurve(const std::vector<PhaseSample>& samples) {
 }
 
 std::string CurveAmountText(std::uint64_t bytes) {
-    if (bytes < kBytesPerGB)
-        return FixedDecimal(static_cast<double>(bytes) / kBytesPerMB, 0) + " MB";
+    if (bytes < kBytesPerGB) return FixedDecimal(Megabytes(bytes), 0) + " MB";
     const double gb = static_cast<double>(bytes) / static_cast<double>(kBytesPerGB);
     return FixedDecimal(gb, gb < 99.95 ? 1 : 0) + " GB";
 }

@@ -3,13 +3,13 @@
 
 #include "platform/leftover_files.h"
 
-#include <QString>
+#include <string>
 #include <vector>
 
 // "3 test files" / "1 test file".
-QString LeftoverCountText(std::size_t count);
+std::string LeftoverCountText(std::size_t count);
 // Their total size, in the program's units (1 MB = 1,048,576 bytes): "512 KB", "37 MB", "4.5 GB".
-QString LeftoverSizeText(const std::vector<LeftoverFile>& files);
+std::string LeftoverSizeText(const std::vector<LeftoverFile>& files);
 // "2 test files (4.5 GB) that earlier runs did not delete are in /var/tmp/." The runs ended
 // before they could delete them: killed, or the machine lost power.
-QString LeftoverFoundText(const std::vector<LeftoverFile>& files, const QString& directory);
+std::string LeftoverFoundText(const std::vector<LeftoverFile>& files, const std::string& directory);

@@ -32,7 +32,7 @@ PhaseRecord RecordPhase(TimedPhase phase, const PhaseOutcome& outcome, const Run
     switch (outcome.end) {
     case PhaseEnd::Done:
         SetFigures(record, plan.PhaseBytes(phase), outcome.elapsedMs, plan.PhaseSteps(phase));
-        record.line = ResultLine(record.bytes, record.elapsedMs).toStdString();
+        record.line = ResultLine(record.bytes, record.elapsedMs);
         break;
     case PhaseEnd::Aborted:
         SetFigures(record, static_cast<std::uint64_t>(outcome.measuredKB) * 1024, outcome.elapsedMs,

@@ -51,14 +51,29 @@ std::optional<CacheMode> CacheModeFromKey(const std::string& key) {
     return Find(kCacheModes, key);
 }
 
+std::vector<std::string> CacheModeKeys() {
+    std::vector<std::string> keys;
+    for (const auto& [name, mode] : kCacheModes)
+        keys.emplace_back(name);
+    return keys;
+}
+
 const char* RandomModeKey(bool randomReadWrite) {
     return randomReadWrite ? "rw" : "read";
 }
 
 std::optional<bool> RandomReadWriteFromKey(const std::string& key) {
-    if (key == "rw") return true;
-    if (key == "read") return false;
+    for (const bool readWrite : {false, true})
+        if (key == RandomModeKey(readWrite)) return readWrite;
     return std::nullopt;
+}
+
+std::vector<std::string> RandomModeKeys() {
+    return {RandomModeKey(false), RandomModeKey(true)};
+}
+
+const char* RandomModeText(bool randomReadWrite) {
+    return randomReadWrite ? "read/write" : "read";
 }
 
 std::optional<TimedPhase> PhaseFromKey(const std::string& key) {

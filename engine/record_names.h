@@ -8,12 +8,19 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 const char* CacheModeKey(CacheMode mode); // "disabled", "enabled", "temp"
 std::optional<CacheMode> CacheModeFromKey(const std::string& key);
+// Every cache mode's key, as the terminal's --cache takes them.
+std::vector<std::string> CacheModeKeys();
 
 const char* RandomModeKey(bool randomReadWrite); // "rw", "read"
 std::optional<bool> RandomReadWriteFromKey(const std::string& key);
+// Both random modes' keys, as the terminal's --random takes them: "read", "rw".
+std::vector<std::string> RandomModeKeys();
+// The random mode as the messages, the text and compare say it: "read/write", "read".
+const char* RandomModeText(bool randomReadWrite);
 
 std::optional<TimedPhase> PhaseFromKey(const std::string& key); // PhaseName's words back
 

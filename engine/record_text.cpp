@@ -164,7 +164,7 @@ std::string CacheText(const RecordSettings& settings) {
 std::string SettingsLine(const RecordSettings& settings) {
     return "Test size " + std::to_string(settings.sizeMB) + " MB, block size " +
            std::to_string(settings.blockKB) + " KB, " + CacheText(settings) + ", random " +
-           (settings.randomReadWrite ? "read/write" : "read");
+           RandomModeText(settings.randomReadWrite);
 }
 
 std::string VerdictLine(const PhaseRecord& phase) {

@@ -1,5 +1,7 @@
 #include "engine/result_lines.h"
 
+#include <cstdio>
+
 namespace {
 
 // 1 KB per millisecond is 1000/1024 MB per second.
@@ -14,16 +16,20 @@ float RateMBPerSecond(std::uint64_t movedBytes, std::uint32_t elapsedMs) {
     return static_cast<float>(movedKB / elapsedMs * kKBPerMsInMBPerS);
 }
 
-QString ResultLine(std::uint64_t movedBytes, std::uint32_t elapsedMs) {
+std::string ResultLine(std::uint64_t movedBytes, std::uint32_t elapsedMs) {
     const double seconds = elapsedMs * 0.001;
-    return QString::asprintf("%dMB in %3.2fs = %3.1fMB per second",
-                             static_cast<std::int32_t>(movedBytes / kBytesPerMB), seconds,
-                             static_cast<double>(RateMBPerSecond(movedBytes, elapsedMs)));
+    char line[128];
+    std::snprintf(line, sizeof line, "%dMB in %3.2fs = %3.1fMB per second",
+                  static_cast<std::int32_t>(movedBytes / kBytesPerMB), seconds,
+                  static_cast<double>(RateMBPerSecond(movedBytes, elapsedMs)));
+    return line;
 }
 
-QString InterimText(std::int32_t measuredKB, std::uint32_t elapsedMs) {
+std::string InterimText(std::int32_t measuredKB, std::uint32_t elapsedMs) {
     const std::uint32_t rate =
         elapsedMs == 0 ? 0 : static_cast<std::uint32_t>(measuredKB) / elapsedMs;
-    return QString::asprintf("Measured thus far: %dKB in %dms = ~%dMB/s", measuredKB,
-                             static_cast<std::int32_t>(elapsedMs), static_cast<std::int32_t>(rate));
+    char text[128];
+    std::snprintf(text, sizeof text, "Measured thus far: %dKB in %dms = ~%dMB/s", measuredKB,
+                  static_cast<std::int32_t>(elapsedMs), static_cast<std::int32_t>(rate));
+    return text;
 }

@@ -2,16 +2,16 @@
 // The texts and the rate a phase's figures turn into: the result lines and the interim text of an
 // abort. Every rate the program shows or writes comes from RateMBPerSecond.
 
-#include <QString>
-#include <cstdint>
+#include "engine/byte_units.h"
 
-constexpr std::uint64_t kBytesPerMB = 1048576;
+#include <cstdint>
+#include <string>
 
 // MB per second (MB = 1,048,576 bytes) of bytes moved in a time, rounded to single precision as
 // the result lines print it; 0 when no millisecond elapsed.
 float RateMBPerSecond(std::uint64_t movedBytes, std::uint32_t elapsedMs);
 // "%dMB in %3.2fs = %3.1fMB per second" from the bytes the phase moved.
-QString ResultLine(std::uint64_t movedBytes, std::uint32_t elapsedMs);
+std::string ResultLine(std::uint64_t movedBytes, std::uint32_t elapsedMs);
 // "Measured thus far: %dKB in %dms = ~%dMB/s", the rate as whole KB per millisecond. With no
 // millisecond elapsed there is no rate to give, and it reads 0.
-QString InterimText(std::int32_t measuredKB, std::uint32_t elapsedMs);
+std::string InterimText(std::int32_t measuredKB, std::uint32_t elapsedMs);

@@ -1,19 +1,16 @@
 #include "engine/verdict.h"
 
+#include "engine/byte_units.h"
 #include "engine/decimal_text.h"
 #include "platform/file_api.h"
+#include "platform/file_system_kinds.h"
 
 #include <algorithm>
 #include <cstdint>
 
 namespace {
 
-constexpr double kBytesPerMB = 1048576.0;
 constexpr std::uint64_t kDiskSharePercent = 95;
-
-bool MemoryFileSystem(const std::string& type) {
-    return type == "tmpfs" || type == "ramfs";
-}
 
 } // namespace
 
@@ -101,8 +98,8 @@ Verdict JudgeVerdict(const VerdictFacts& facts) {
         if (!facts.deviceBytes) return Verdict::Unknown;
         if (Short(*facts.deviceBytes, facts.phaseBytes)) return Verdict::Cache;
     }
-    if (facts.linkBitsPerSecond &&
-        facts.mbPerSecond * kBytesPerMB * 8.0 > static_cast<double>(*facts.linkBitsPerSecond))
+    if (facts.linkBitsPerSecond && facts.mbPerSecond * static_cast<double>(kBytesPerMB) * 8.0 >
+                                       static_cast<double>(*facts.linkBitsPerSecond))
         return Verdict::FasterThanLink;
     return Verdict::Disk;
 }
@@ -130,8 +127,7 @@ std::string VerdictSentence(Verdict verdict, const VerdictFacts& facts) {
                                              : facts.fileSystemType) +
                "); the figure is the memory's, not a disk's";
     case Verdict::FasterThanLink: {
-        const double linkMBPerSecond =
-            static_cast<double>(facts.linkBitsPerSecond.value_or(0)) / 8.0 / kBytesPerMB;
+        const double linkMBPerSecond = Megabytes(facts.linkBitsPerSecond.value_or(0)) / 8.0;
         const std::string link = facts.linkText.empty() ? std::string() : facts.linkText + ", ";
         return FixedDecimal(facts.mbPerSecond, 1) + " MB/s is more than the disk's stated link (" +
                link + FixedDecimal(linkMBPerSecond, 1) +
@@ -153,7 +149,7 @@ VerdictFacts VerdictFactsOf(const StorageIdentity& storage, const PhaseRecord& p
     facts.deviceReadBytes = phase.deviceReadBytes;
     facts.deviceWrittenBytes = phase.deviceWrittenBytes;
     facts.hasCountedDevice = !storage.device.empty();
-    facts.memoryBacked = MemoryFileSystem(storage.fileSystemType);
+    facts.memoryBacked = HeldInMemory(storage.fileSystemType);
     facts.fileSystemType = storage.fileSystemType;
     facts.mbPerSecond = phase.mbPerSecond.value_or(0.0);
     std::uint64_t linkSum = 0;

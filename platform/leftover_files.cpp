@@ -1,5 +1,6 @@
 // Finding test files that outlived their run, and the live mark that tells them from a run's own.
 #include "platform/leftover_files.h"
+#include "platform/file_system_kinds.h"
 
 #include "platform/owned_fd.h"
 
@@ -86,19 +87,7 @@ void LiveFileMark::Release() {
 }
 
 bool RecordLocksStayApartFromFlock(long fileSystemMagic) {
-    constexpr long kNfs = 0x6969;
-    constexpr long kSmb = 0x517B;
-    constexpr long kCifs = 0xFF534D42;
-    constexpr long kSmb2 = 0xFE534D42;
-    switch (fileSystemMagic) {
-    case kNfs:
-    case kSmb:
-    case kCifs:
-    case kSmb2:
-        return false;
-    default:
-        return true;
-    }
+    return !OnTheNetwork(static_cast<unsigned long>(fileSystemMagic));
 }
 
 LiveFileMark MarkFileLive(const char* path) {

@@ -1,5 +1,8 @@
 // The cache mode and its two refinements, and the random-mode button.
+#include "settings/cache_options.h"
+
 #include "app/ufmMain.h"
+#include "engine/record_names.h"
 
 namespace {
 
@@ -12,6 +15,10 @@ void SetRefinements(TCheckBox* flush, TCheckBox* optimise, TCheckBoxState flushS
 }
 
 } // namespace
+
+QString RandomModeCaption(bool randomReadWrite) {
+    return randomReadWrite ? QString(RandomModeText(true)) : QStringLiteral("read only");
+}
 
 void TfmMain::cCacheDisabledClick(TObject*) {
     SetRefinements(cFlushCache, cOptCache, cbUnchecked, cbUnchecked, false);
@@ -29,5 +36,5 @@ void TfmMain::cCacheAsTempClick(TObject*) {
 }
 
 void TfmMain::cRandomReadWriteClick(TObject*) {
-    cRandomReadWrite->SetCaption(cRandomReadWrite->Down() ? "read/write" : "read only");
+    cRandomReadWrite->SetCaption(RandomModeCaption(cRandomReadWrite->Down()));
 }

@@ -34,8 +34,9 @@ TEST_P(BareLoop, MeasuresEveryPhaseAndLeavesNoFile) {
     for (int phase = 0; phase < kPhaseCount; ++phase) {
         EXPECT_GT(run.mbPerSecond[phase], 0) << kPhaseNames[phase];
         EXPECT_TRUE(run.lines[phase].startsWith(QString::number(
-            (phase == kRandomPhase ? c.sizes.RandomOperations() : c.sizes.BlockCount()) *
-                c.sizes.BlockBytes() / kBytesPerMB,
+            Megabytes(static_cast<std::uint64_t>(
+                (phase == kRandomPhase ? c.sizes.RandomOperations() : c.sizes.BlockCount()) *
+                c.sizes.BlockBytes())),
             'f', 1)))
             << run.lines[phase].toStdString();
     }

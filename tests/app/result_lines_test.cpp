@@ -21,8 +21,7 @@ inline std::ostream& operator<<(std::ostream& out, const LineCase& c) {
 class ResultLineTest : public testing::TestWithParam<LineCase> {};
 
 TEST_P(ResultLineTest, FormatsMegabytesSecondsAndSinglePrecisionRate) {
-    EXPECT_EQ(ResultLine(GetParam().movedBytes, GetParam().elapsedMs).toStdString(),
-              GetParam().expected);
+    EXPECT_EQ(ResultLine(GetParam().movedBytes, GetParam().elapsedMs), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -67,9 +66,8 @@ TEST_P(MovedBytesTest, LinesAndRatesComeFromTheBytesMoved) {
     EXPECT_EQ(plan->PhaseBytes(TimedPhase::Write), c.sequentialBytes);
     EXPECT_EQ(plan->PhaseBytes(TimedPhase::Read), c.sequentialBytes);
     EXPECT_EQ(plan->PhaseBytes(TimedPhase::Random), c.randomBytes);
-    EXPECT_EQ(ResultLine(plan->PhaseBytes(TimedPhase::Write), 1000).toStdString(),
-              c.sequentialLine);
-    EXPECT_EQ(ResultLine(plan->PhaseBytes(TimedPhase::Random), 100).toStdString(), c.randomLine);
+    EXPECT_EQ(ResultLine(plan->PhaseBytes(TimedPhase::Write), 1000), c.sequentialLine);
+    EXPECT_EQ(ResultLine(plan->PhaseBytes(TimedPhase::Random), 100), c.randomLine);
     EXPECT_FLOAT_EQ(RateMBPerSecond(c.sequentialBytes, 1000),
                     static_cast<float>(c.sequentialBytes / 1048576.0));
 }

@@ -67,8 +67,9 @@ TEST_F(MainWindowTest, ResultLinesOfRealRunsFitTheirFields) {
             static_cast<std::uint32_t>(std::int64_t{c.testSizeMB} * 1000 / c.sequentialMBPerS);
         const auto randomMs =
             static_cast<std::uint32_t>(std::int64_t{c.testSizeMB} * 100 / c.randomMBPerS);
-        for (const QString& line : {ResultLine(testSizeBytes, std::max(1u, sequentialMs)),
-                                    ResultLine(testSizeBytes / 10, std::max(1u, randomMs))}) {
+        for (const QString& line :
+             {QString::fromStdString(ResultLine(testSizeBytes, std::max(1u, sequentialMs))),
+              QString::fromStdString(ResultLine(testSizeBytes / 10, std::max(1u, randomMs)))}) {
             SCOPED_TRACE(line.toStdString());
             for (TEdit* field : {W().cWrites, W().cReads, W().cRandom}) {
                 std::vector<std::string> clipped;

@@ -102,7 +102,7 @@ TEST_F(CliRunTest, JsonIsTheRunsRecordWithEveryFigureFromTheBytesMoved) {
         EXPECT_EQ(phase.at("bytes"), bytes[i]);
         const auto ms = phase.at("elapsedMs").get<std::uint32_t>();
         EXPECT_GE(ms, 1u) << "a completed phase counts at least 1 ms";
-        EXPECT_EQ(phase.at("line"), ResultLine(bytes[i], ms).toStdString());
+        EXPECT_EQ(phase.at("line"), ResultLine(bytes[i], ms));
         // The rate the line prints, as a plain decimal.
         const double rate = phase.at("mbPerSecond").get<double>();
         EXPECT_EQ(QString::number(rate, 'f', 1),

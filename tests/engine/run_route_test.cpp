@@ -64,7 +64,7 @@ TEST(RunRoute, PhasesRunInOrderAndEachIsToldWithItsRecord) {
         const PhaseRecord& record = observer.records[i];
         EXPECT_EQ(record.phase, kTimedPhases[i]);
         EXPECT_EQ(record.bytes, plan.PhaseBytes(kTimedPhases[i]));
-        EXPECT_EQ(record.line, ResultLine(record.bytes, record.elapsedMs).toStdString());
+        EXPECT_EQ(record.line, ResultLine(record.bytes, record.elapsedMs));
         EXPECT_EQ(measured.phases[i].line, record.line);
         ExpectCurveEndsAtTheTotals(record);
     }
