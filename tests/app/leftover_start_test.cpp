@@ -1,8 +1,9 @@
 // Test files that killed runs left behind: the next start of the window finds them in its test
 // folder and offers, in one box, to delete them. Real processes are killed with SIGKILL in each
 // phase; files a live run holds, other users' files and symbolic links are never offered.
-#include "app/ufmMain.h"
 #include "app/run_state.h"
+#include "app/ufmMain.h"
+#include "platform/leftover_files.h"
 #include "platform/private_mount.h"
 #include "platform/system_api.h"
 #include "support/killed_run.h"
@@ -11,14 +12,17 @@
 #include "toolkit/application.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -122,9 +126,12 @@ protected:
     }
 
     // Starts the window as the program does, answering its boxes; returns the boxes it showed.
-    std::vector<ModalBoxWatcher::Box> StartWindow(QMessageBox::StandardButton answer) {
+    std::vector<ModalBoxWatcher::Box>
+    StartWindow(QMessageBox::StandardButton answer,
+                std::function<void(QMessageBox&)> beforeAnswer = nullptr) {
         ModalBoxWatcher watcher;
         watcher.SetAnswer(answer);
+        if (beforeAnswer) watcher.SetBeforeAnswer(std::move(beforeAnswer));
         window_.reset();
         window_ = std::make_unique<TfmMain>(nullptr);
         EXPECT_TRUE(ShowActive(*window_));
@@ -209,6 +216,27 @@ TEST_F(LeftoverStartTest, LiveRunsFileIsNotOfferedWhileThatRunGoesOn) {
     EXPECT_TRUE(live.Running()) << "the live run goes on";
     EXPECT_EQ(Entries(), QStringList{QFileInfo(*liveFile).fileName()});
     live.Kill();
+}
+
+TEST_F(LeftoverStartTest, FileARunTakesOverBeforeTheDeletionStaysAndIsNoFailure) {
+    const QString leftover = scratch_.filePath("VRNabc123.tmp");
+    {
+        QFile file(leftover);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+        ASSERT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+    }
+    // A starting run marks the file as its own while the offer is open: after the scan found
+    // it, before the deletion.
+    std::optional<LiveFileMark> takenOver;
+    const auto boxes = StartWindow(QMessageBox::Yes, [&](QMessageBox&) {
+        if (!takenOver) takenOver.emplace(MarkFileLive(leftover.toLocal8Bit().constData()));
+    });
+    ASSERT_TRUE(takenOver.has_value() && takenOver->Held());
+    ASSERT_EQ(boxes.size(), 1u) << "the run's file is no failure to delete: "
+                                << boxes.back().text.toStdString();
+    EXPECT_TRUE(boxes[0].text.startsWith("1 test file (")) << boxes[0].text.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(leftover)) << "the run's file stays";
 }
 
 TEST_F(LeftoverStartTest, OtherUsersFilesAndSymbolicLinksAreNeverOffered) {

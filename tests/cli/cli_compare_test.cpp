@@ -103,6 +103,18 @@ TEST_F(CliCompare, MarksTheDiskFileSystemAndSettingsThatDiffer) {
     EXPECT_EQ(out.find("* test size"), std::string::npos) << out;
 }
 
+TEST_F(CliCompare, MarksWhatAnyFileChangesNotOnlyTheLast) {
+    RunRecord larger = sample::Complete();
+    larger.settings.blockKB = 1024;
+    const CliResult result =
+        RunCli({"compare", WriteRecord("a.json", sample::Complete()),
+                WriteRecord("larger.json", larger), WriteRecord("c.json", sample::Complete())});
+    ASSERT_EQ(result.exitStatus, 0) << result.err.toStdString();
+    EXPECT_TRUE(result.out.contains("* block size: [1] 64 KB; [2] 1024 KB; [3] 64 KB\n"))
+        << result.out.toStdString();
+    EXPECT_FALSE(result.out.contains("are the same")) << result.out.toStdString();
+}
+
 TEST_F(CliCompare, SaysWhenNothingDiffers) {
     const CliResult result = RunCli({"compare", WriteRecord("a.json", sample::Complete()),
                                      WriteRecord("b.json", sample::Complete())});

@@ -238,6 +238,15 @@ TEST(RecordMedian, OfAnEvenCountIsTheMeanOfTheMiddleTwo) {
     EXPECT_EQ(RecordToJson(record)["median"]["write"], 95.0);
 }
 
+TEST(RecordMedian, JsonKeepsTheMeanOfTheMiddleTwoToTwoDecimals) {
+    // 80, 90.1, 100.2, 200: the median is 95.15, whose second decimal one decimal would lose.
+    RunRecord record = sample::FourRuns();
+    record.runs[0].phases[0].mbPerSecond = 100.2;
+    record.runs[3].phases[0].mbPerSecond = 90.1;
+    EXPECT_DOUBLE_EQ(RecordToJson(record)["median"]["write"].get<double>(), 95.15);
+    EXPECT_NE(RecordToJson(record).dump().find("\"median\":{\"write\":95.15,"), std::string::npos);
+}
+
 TEST(RecordMedian, CountsOnlyCompleteRuns) {
     RunRecord record = sample::FourRuns();
     record.runs[2].phases.resize(2); // the 200 MB/s run stopped before its random phase
