@@ -25,8 +25,8 @@ PhaseRecord RecordProfileFigure(TimedPhase phase, const PhaseOutcome& outcome) {
         if (outcome.operations > 0)
             record.microsecondsPerOperation =
                 static_cast<double>(outcome.elapsedMs) * 1000.0 / outcome.operations;
-        record.line = outcome.Done() ? ResultLine(record.bytes, record.elapsedMs).toStdString()
-                                     : std::string("Aborted...");
+        record.line =
+            outcome.Done() ? ResultLine(record.bytes, record.elapsedMs) : std::string("Aborted...");
         break;
     case PhaseEnd::OpenFailed:
     case PhaseEnd::TransferFailed:

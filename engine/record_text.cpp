@@ -180,9 +180,7 @@ std::string PhaseResultLine(const PhaseRecord& phase) {
     // The figures an abort leaves, as the field's hint gives them.
     if (phase.end == PhaseEnd::Aborted)
         return line + " (" +
-               InterimText(static_cast<std::int32_t>(phase.bytes / 1024), phase.elapsedMs)
-                   .toStdString() +
-               ")";
+               InterimText(static_cast<std::int32_t>(phase.bytes / 1024), phase.elapsedMs) + ")";
     if (phase.end != PhaseEnd::Done) return line;
     if (phase.operationsPerSecond)
         line += ", " + FixedDecimal(*phase.operationsPerSecond, 1) + " operations per second";
