@@ -26,10 +26,10 @@ std::string DeviceLine(const StorageIdentity& storage, const PhaseRecord& phase,
     return line;
 }
 
-std::string EngineNote(const PhaseOutcome& outcome) {
+std::string EngineNote(const PhaseOutcome& outcome, const std::string& moved) {
     if (outcome.engine == IoEngine::Threads)
         return std::string("Note: io_uring could not be set up (") +
-               SystemErrorText(outcome.uringError) +
-               "); the threads engine ran the phases, one synchronous operation per thread.";
-    return std::string("Note: the ") + IoEngineName(outcome.engine) + " engine ran the phases.";
+               SystemErrorText(outcome.uringError) + "); the threads engine ran " + moved +
+               ", one synchronous operation per thread.";
+    return std::string("Note: the ") + IoEngineName(outcome.engine) + " engine ran " + moved + ".";
 }

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -76,6 +77,8 @@ TEST(CliProfile, SmallProfileMeasuresEveryFigureAndLeavesNoFile) {
                                      work, "--json", json, "--text", dir.filePath("p.txt")});
     ASSERT_EQ(result.exitStatus, 0) << result.err.toStdString();
     EXPECT_TRUE(TestFilesIn(work).isEmpty()) << "the test file is deleted";
+    EXPECT_TRUE(result.err.contains(QRegularExpression("engine ran the figures")))
+        << "the note says what the engine carried: " << result.err.toStdString();
 
     const QStringList rows = TableRows(result);
     ASSERT_EQ(rows.size(), 8) << result.out.toStdString();
@@ -91,6 +94,13 @@ TEST(CliProfile, SmallProfileMeasuresEveryFigureAndLeavesNoFile) {
     EXPECT_EQ(record.at("settings").at("sizeMB"), 64);
     EXPECT_EQ(record.at("settings").at("figureMs"), 200);
     EXPECT_EQ(record.at("settings").at("cache"), "disabled");
+    // The documented shape holds for a profile as for a run.
+    QProcess validator;
+    validator.start("python3", {VARNEL_SOURCE_DIR "/tests/support/validate_json_schema.py",
+                                VARNEL_SOURCE_DIR "/docs/run-record.schema.json", json});
+    ASSERT_TRUE(validator.waitForFinished(60000));
+    EXPECT_EQ(validator.exitCode(), 0) << validator.readAllStandardOutput().toStdString()
+                                       << validator.readAllStandardError().toStdString();
     // The text block carries the same table.
     QFile text(dir.filePath("p.txt"));
     ASSERT_TRUE(text.open(QIODevice::ReadOnly));

@@ -39,6 +39,30 @@ expect "--cache e" "enabled" "$(complete_words varnel-cli --size-mb 100 --cache 
 expect "--random values" "read rw" "$(complete_words varnel-cli --random '')"
 expect "a number" "" "$(complete_words varnel-cli --size-mb '')"
 expect "--re" "--remove-leftovers" "$(complete_words varnel-cli --re)"
+expect "a command" "profile" "$(complete_words varnel-cli p)"
+expect "a profile's time" "--seconds" "$(complete_words varnel-cli profile --se)"
+expect "a profile sets its own depth" "" "$(complete_words varnel-cli profile --dep)"
+expect "a profile's cache" "disabled enabled temp" "$(complete_words varnel-cli profile --cache '')"
+
+# Every option a profile is offered, the program takes as a profile's.
+for option in $(complete_words varnel-cli profile --); do
+    [[ $option == --help ]] && continue
+    value=()
+    case $option in
+    --seconds) value=(0.1) ;;
+    --size-mb | --block-kb | --runs | --depth | --threads) value=(2) ;;
+    --random) value=(read) ;;
+    --dir) value=(/nonexistent-folder) ;;
+    --cache) value=(enabled) ;;
+    --json | --csv | --text) value=(/nonexistent-folder/x) ;;
+    esac
+    # A missing folder ends it before anything is written; a refused option is named.
+    said=$("$program" profile "$option" "${value[@]}" --dir /nonexistent-folder 2>&1) || true
+    if [[ $said == *"$option"*"does not apply"* ]]; then
+        echo "FAIL: the completion offers $option to a profile, which refuses it: $said"
+        failures=$((failures + 1))
+    fi
+done
 
 # After "sustained", every option its --help names, and no other.
 from_help=$("$program" sustained --help | grep -oE -- '--[a-z][a-z-]*' | sort -u | tr '\n' ' ' |
