@@ -53,6 +53,9 @@ TEST_P(AcceptedOptions, SetWhatTheySay) {
     EXPECT_EQ(got.smoke, expected.smoke);
     EXPECT_EQ(got.fioProgram, expected.fioProgram);
     EXPECT_EQ(got.jsonPath, expected.jsonPath);
+    EXPECT_EQ(got.atDepth, expected.atDepth);
+    EXPECT_EQ(got.depth, expected.depth);
+    EXPECT_EQ(got.threads, expected.threads);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -101,6 +104,26 @@ INSTANTIATE_TEST_SUITE_P(
                          o.smoke = true;
                          o.testSizeMB = 64;
                          o.pairs = 3;
+                     }},
+        AcceptedCase{"AtDepth",
+                     {"--depth", "32"},
+                     [](BenchOptions& o) {
+                         o.atDepth = true;
+                         o.depth = 32;
+                     }},
+        // Threads alone compare at depth 1 on each.
+        AcceptedCase{"ThreadsAtDepthOne",
+                     {"--threads", "4"},
+                     [](BenchOptions& o) {
+                         o.atDepth = true;
+                         o.threads = 4;
+                     }},
+        AcceptedCase{"DeepestOnMostThreads",
+                     {"--depth", "1024", "--threads", "64"},
+                     [](BenchOptions& o) {
+                         o.atDepth = true;
+                         o.depth = 1024;
+                         o.threads = 64;
                      }},
         AcceptedCase{"OneVarnelRun",
                      {"--varnel-once", "--dir", "/d", "--size-mb", "20"},
@@ -164,6 +187,12 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"ColonInDirectory", {"--dir", "/mnt/a:b"}, "colon"},
         RefusedCase{
             "OneVarnelRunWithoutDirectory", {"--varnel-once"}, "--varnel-once needs --dir."},
+        RefusedCase{"NoDepth", {"--depth", "0"}, "--depth"},
+        RefusedCase{"DeeperThanTheEngine", {"--depth", "1025"}, "--depth"},
+        RefusedCase{"MoreThreadsThanTheEngine", {"--threads", "65"}, "--threads"},
+        RefusedCase{"DepthWithReadWrite",
+                    {"--depth", "8", "--random", "rw"},
+                    "--depth and --threads run varnel-cli's read-only random phase"},
         RefusedCase{"BareLoopOutsideAVarnelRun",
                     {"--bare-file", "/d/bare.dat"},
                     "--bare-file and --bare-first need --varnel-once."}),
@@ -173,8 +202,9 @@ TEST(BenchOptions, HelpIsTheUsageAndSucceeds) {
     const ParsedOptions parsed = Parse({"--help"});
     EXPECT_FALSE(parsed.options);
     EXPECT_EQ(parsed.exitCode, 0);
-    for (const char* option : {"--dir", "--ram-device", "--size-mb", "--block-kb", "--pairs",
-                               "--cpu", "--random", "--no-memory", "--json", "--fio", "--smoke"})
+    for (const char* option :
+         {"--dir", "--ram-device", "--size-mb", "--block-kb", "--pairs", "--cpu", "--random",
+          "--no-memory", "--json", "--fio", "--depth", "--threads", "--smoke"})
         EXPECT_TRUE(parsed.message.contains(option)) << option;
     // The children's roles are the bench's own business.
     for (const char* option : {"--varnel-once", "--bare-file", "--bare-first"})
