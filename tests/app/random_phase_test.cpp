@@ -36,7 +36,8 @@ protected:
         MainWindowTest::SetUp();
         calendarReadings = 0;
         W().SetClock({SystemClock().tickMs, &SteppingCalendar});
-        // Cached access, so that any block size works on any file system.
+        // Cached access, so that any block size works on any file system (the run warns first
+        // that the file is smaller than the memory).
         W().cCacheEnabled->SetChecked(true);
         W().cOptCache->SetChecked(false);
     }
@@ -47,7 +48,11 @@ protected:
         blockSizeBytes_ = blockSizeKB * 1024;
         SetSizes(kTestSizeMB, blockSizeKB);
         WhenDuringRun(
-            [this] { return W().cRandom->isVisible() && W().cRandom->Text() != "Pending..."; },
+            // The random phase's end: its result line, or "Aborted...".
+            [this] {
+                const QString text = W().cRandom->Text();
+                return W().cRandom->isVisible() && (text.contains("MB in") || text == "Aborted...");
+            },
             [this] {
                 progressAtEnd_ = W().cGauge->Progress();
                 after_ = FileContents(TestFilePath());
@@ -55,6 +60,14 @@ protected:
         ClickRun();
     }
     int BlockCount() const { return kTestSizeMB * 1048576 / blockSizeBytes_; }
+    // True once the random phase moves its blocks and the gauge has reached the progress. The
+    // gauge lies over the field from the pump before the phase opens the file, still showing the
+    // read phase's end (its maximum the read's last block).
+    std::function<bool()> RandomPhaseAt(int progress = 0) {
+        return [this, progress] {
+            return GaugeOver(W().cRandom, progress)() && W().cGauge->MaxValue() != BlockCount() - 1;
+        };
+    }
 
     // The one test file of the run in progress; empty when there is none.
     QString TestFilePath() const {
@@ -121,7 +134,7 @@ TEST_F(RandomPhaseTest, ReadOnlyModeOpensForReadingAndChangesNothing) {
     QTest::mouseClick(W().cRandomReadWrite, Qt::LeftButton);
     ASSERT_FALSE(W().cRandomReadWrite->Down());
     std::optional<OpenFileState> opened;
-    WhenDuringRun(GaugeOver(W().cRandom), [&] { opened = OpenStateOf(TestFilePath()); });
+    WhenDuringRun(RandomPhaseAt(), [&] { opened = OpenStateOf(TestFilePath()); });
     Run(4);
     ASSERT_EQ(W().cMsg->Lines().last(), "Done!") << W().cMsg->Lines().join("|").toStdString();
     ASSERT_TRUE(opened.has_value());
@@ -133,7 +146,7 @@ TEST_F(RandomPhaseTest, ReadOnlyModeOpensForReadingAndChangesNothing) {
 
 TEST_F(RandomPhaseTest, ReadWriteModeOpensForReadingAndWriting) {
     std::optional<OpenFileState> opened;
-    WhenDuringRun(GaugeOver(W().cRandom), [&] { opened = OpenStateOf(TestFilePath()); });
+    WhenDuringRun(RandomPhaseAt(), [&] { opened = OpenStateOf(TestFilePath()); });
     Run(4);
     ASSERT_TRUE(opened.has_value());
     EXPECT_EQ(opened->flags & O_ACCMODE, O_RDWR);
@@ -142,7 +155,7 @@ TEST_F(RandomPhaseTest, ReadWriteModeOpensForReadingAndWriting) {
 TEST_F(RandomPhaseTest, AbortAfterTheEleventhOperationLeavesTheInterimHint) {
     // 1706 blocks of 6 KB, 170 operations: below 200 the gauge moves and events run after every
     // one, so the abort is seen right after operation 11 (an interval of 2 would first show 12).
-    WhenDuringRun(GaugeOver(W().cRandom, 11), [] { Running = false; });
+    WhenDuringRun(RandomPhaseAt(11), [] { Running = false; });
     Run(6);
     EXPECT_EQ(W().cMsg->Lines().last(), "Aborted...");
     EXPECT_EQ(W().cGauge->Progress(), 11);
@@ -156,9 +169,11 @@ TEST_F(RandomPhaseTest, MissingFileIsReportedAndGivesNoResult) {
     // Gone between the read phase and the random phase's open.
     WhenDuringRun(GaugeOver(W().cRandom), [this] { QFile::remove(TestFilePath()); });
     Run(64);
-    ASSERT_EQ(boxes_.Boxes().size(), 1u);
-    EXPECT_EQ(boxes_.Boxes()[0].text, "File not opened...");
-    EXPECT_EQ(boxes_.Boxes()[0].title, "Varnel");
+    // The warning that the cached file is smaller than the memory, then the phase's own box.
+    ASSERT_EQ(boxes_.Boxes().size(), 2u);
+    EXPECT_TRUE(boxes_.Boxes()[0].text.startsWith("Warning: the test file size is less than"));
+    EXPECT_EQ(boxes_.Boxes()[1].text, "File not opened...");
+    EXPECT_EQ(boxes_.Boxes()[1].title, "Varnel");
     EXPECT_FALSE(W().cRandom->Text().contains("MB in")) << W().cRandom->Text().toStdString();
 }
 

@@ -72,19 +72,23 @@ TEST_F(CliCompare, ReadsASchemaOneRecordBesideARunAtDepth) {
         << result.out.toStdString();
 }
 
-TEST_F(CliCompare, MarksTheDiskFileSystemAndSettingsThatDiffer) {
-    RunRecord tmpfs = sample::Tmpfs();
-    tmpfs.settings.blockKB = 1024;
-    // A tenth as many random operations of the larger blocks: the random phase moves that plan's
-    // bytes, or the loader rightly refuses the record.
+// The record with another block size: a tenth as many random operations of the larger blocks,
+// so that the random phase moves that plan's bytes, or the loader rightly refuses the record.
+RunRecord WithBlockKB(RunRecord record, std::int32_t blockKB) {
+    record.settings.blockKB = blockKB;
     RunSettings settings;
-    settings.testSizeMB = tmpfs.settings.sizeMB;
-    settings.blockSizeKB = tmpfs.settings.blockKB;
+    settings.testSizeMB = record.settings.sizeMB;
+    settings.blockSizeKB = blockKB;
     const RunPlan plan = *PlanRun(settings);
-    PhaseRecord& random = tmpfs.runs[0].phases[2];
+    PhaseRecord& random = record.runs[0].phases[2];
     random.bytes = plan.PhaseBytes(TimedPhase::Random);
     for (PhaseSample& sample : random.samples)
         sample.bytes = std::min(sample.bytes, random.bytes);
+    return record;
+}
+
+TEST_F(CliCompare, MarksTheDiskFileSystemAndSettingsThatDiffer) {
+    RunRecord tmpfs = WithBlockKB(sample::Tmpfs(), 1024);
     tmpfs.settings.cacheMode = CacheMode::Enabled;
     tmpfs.settings.flush = true;
     const CliResult result = RunCli({"compare", WriteRecord("disk.json", sample::Complete()),
@@ -104,8 +108,7 @@ TEST_F(CliCompare, MarksTheDiskFileSystemAndSettingsThatDiffer) {
 }
 
 TEST_F(CliCompare, MarksWhatAnyFileChangesNotOnlyTheLast) {
-    RunRecord larger = sample::Complete();
-    larger.settings.blockKB = 1024;
+    const RunRecord larger = WithBlockKB(sample::Complete(), 1024);
     const CliResult result =
         RunCli({"compare", WriteRecord("a.json", sample::Complete()),
                 WriteRecord("larger.json", larger), WriteRecord("c.json", sample::Complete())});

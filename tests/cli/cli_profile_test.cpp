@@ -39,6 +39,15 @@ QStringList TableRows(const CliResult& result) {
     return rows;
 }
 
+// A figure's result in a profile record, by the figure's name; null when it is missing.
+const nlohmann::json& Figure(const nlohmann::json& record, const std::string& name) {
+    static const nlohmann::json kMissing;
+    for (const nlohmann::json& figure : record.at("figures"))
+        if (figure.at("figure") == name) return figure.at("result");
+    ADD_FAILURE() << "no figure " << name;
+    return kMissing;
+}
+
 // Each figure of the record is a complete measurement of its kind: its time, bytes in whole
 // blocks, operations and their latency.
 void ExpectMeasuredFigures(const nlohmann::json& record, double seconds) {
@@ -171,6 +180,32 @@ TEST_F(CliProfileOnDevice, TheDeviceCarriesEveryFigure) {
         EXPECT_EQ(result.at("verdict"), "disk");
     }
     EXPECT_EQ(TableRows(result).size(), 8);
+    EXPECT_GT(Figure(record, "rnd 4K Q32T1 read").at("deviceQueueDepth").get<double>(),
+              Figure(record, "rnd 4K Q1T1 read").at("deviceQueueDepth").get<double>());
+}
+
+// On the machine's own disk (the folder for large temporary files), what depth is for: random
+// 4 KiB reads with 32 in flight make more operations per second than one at a time, and the
+// disk saw a queue well above one.
+TEST(CliProfileOnTheOrdinaryDisk, DepthMakesMoreOperationsAndTheDiskSeesIt) {
+    QTemporaryDir dir("/var/tmp/varnel-profile-XXXXXX");
+    ASSERT_TRUE(dir.isValid());
+    const QString work = dir.filePath("work");
+    ASSERT_TRUE(QDir().mkdir(work));
+    const QString json = dir.filePath("profile.json");
+    const CliResult result =
+        RunCli({"profile", "--size-mb", "64", "--seconds", "0.5", "--dir", work, "--json", json});
+    ASSERT_EQ(result.exitStatus, 0) << result.err.toStdString();
+    EXPECT_TRUE(TestFilesIn(work).isEmpty()) << "the test file is deleted";
+    const nlohmann::json record = ReadJson(json);
+    const nlohmann::json& deep = Figure(record, "rnd 4K Q32T1 read");
+    const nlohmann::json& single = Figure(record, "rnd 4K Q1T1 read");
+    if (!deep.at("deviceQueueDepth").is_number() || deep.at("verdict") != "disk")
+        GTEST_SKIP() << "/var/tmp is on no disk of its own here: " << deep.dump();
+    EXPECT_GT(deep.at("operationsPerSecond").get<double>(),
+              single.at("operationsPerSecond").get<double>())
+        << result.out.toStdString();
+    EXPECT_GT(deep.at("deviceQueueDepth").get<double>(), 4.0) << result.out.toStdString();
 }
 
 // A profile's file is far larger than its 0.2 s figures need: the signal comes while it runs.

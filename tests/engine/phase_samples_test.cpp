@@ -45,7 +45,9 @@ TEST_F(PhaseSamplesTest, EachInterimSampleHoldsTheBlocksDoneWhenItWasTaken) {
     EXPECT_EQ(outcome.samples.back().elapsedMs, outcome.elapsedMs);
 }
 
-TEST_F(PhaseSamplesTest, AbortedPhasesLastSampleIsTheRecordsBytesInBytes) {
+// The abort comes after block 10 (the eleventh): the record's interim figure counts the blocks
+// before it, as the window's hint does, and the curve ends at the bytes really moved, in bytes.
+TEST_F(PhaseSamplesTest, AbortedPhasesLastSampleIsTheBytesReallyMoved) {
     struct StoppingSink : RecordingSink {
         StopRequest* stop = nullptr;
         void Step(const PhaseProgress& progress) override {
@@ -61,9 +63,11 @@ TEST_F(PhaseSamplesTest, AbortedPhasesLastSampleIsTheRecordsBytesInBytes) {
     ASSERT_EQ(outcome.end, PhaseEnd::Aborted);
     ASSERT_FALSE(outcome.samples.empty());
     const PhaseRecord record = RecordPhase(TimedPhase::Read, outcome, Plan(kBlocks));
-    EXPECT_GE(record.bytes, 10 * kBlockBytes);
-    EXPECT_EQ(outcome.samples.back().bytes, record.bytes);
+    EXPECT_EQ(record.bytes, 10 * kBlockBytes);
+    EXPECT_EQ(outcome.samples.back().bytes, 11 * kBlockBytes);
     EXPECT_EQ(outcome.samples.back().elapsedMs, record.elapsedMs);
+    for (std::size_t i = 1; i < outcome.samples.size(); ++i)
+        EXPECT_GE(outcome.samples[i].bytes, outcome.samples[i - 1].bytes) << "sample " << i;
 }
 
 } // namespace
