@@ -34,3 +34,15 @@ stop_x_session_work() {
     wait 2>/dev/null || true
     rm -rf "${work}"
 }
+
+# window_named TITLE_PATTERN: waits up to 10 s for a visible window whose title matches and prints
+# its id; returns 1 when none shows.
+window_named() {
+    local id=""
+    for _ in $(seq 100); do
+        id="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)"
+        [[ -n "${id}" ]] && { echo "${id}"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}

@@ -33,15 +33,6 @@ HOME="${work}/home" TMPDIR="${folder}/" XDG_CONFIG_HOME="${work}/home/.config" L
 varnel=$!
 pids+=("${varnel}")
 
-window_named() {
-    local id=""
-    for _ in $(seq 100); do
-        id="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)"
-        [[ -n "${id}" ]] && { echo "${id}"; return 0; }
-        sleep 0.1
-    done
-    return 1
-}
 clipboard() { xclip -o -selection clipboard 2>/dev/null || true; }
 set_clipboard() { printf '%s' "$1" | xclip -i -selection clipboard; }
 test_files() { find "${folder}" -maxdepth 1 -name 'VRN*' | wc -l; }

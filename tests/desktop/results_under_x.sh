@@ -29,16 +29,6 @@ HOME="${work}/home" TMPDIR="${work}/tmp" XDG_CONFIG_HOME="${work}/home/.config" 
 varnel=$!
 pids+=("${varnel}")
 
-# Waits for a visible window whose title matches; prints its id.
-window_named() {
-    local id=""
-    for _ in $(seq 100); do
-        id="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)"
-        [[ -n "${id}" ]] && { echo "${id}"; return 0; }
-        sleep 0.1
-    done
-    return 1
-}
 clipboard() { xclip -o -selection clipboard 2>/dev/null || true; }
 set_clipboard() { printf '%s' "$1" | xclip -i -selection clipboard; }
 
