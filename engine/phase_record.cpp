@@ -1,5 +1,6 @@
 #include "engine/phase_record.h"
 
+#include "engine/decimal_text.h"
 #include "engine/result_lines.h"
 #include "platform/win_types.h"
 
@@ -18,6 +19,15 @@ void SetFigures(PhaseRecord& record, std::uint64_t movedBytes, std::uint32_t ela
 
 } // namespace
 
+std::optional<LatencySummary> RecordedLatency(const std::optional<LatencySummary>& latency) {
+    if (!latency) return std::nullopt;
+    LatencySummary kept = *latency;
+    for (double* figure : {&kept.meanUs, &kept.p50Us, &kept.p90Us, &kept.p99Us, &kept.p999Us,
+                           &kept.p9999Us, &kept.maxUs})
+        *figure = RoundedDecimal(*figure, kRecordedLatencyDecimals);
+    return kept;
+}
+
 PhaseRecord RecordPhase(TimedPhase phase, const PhaseOutcome& outcome, const RunPlan& plan) {
     PhaseRecord record;
     record.phase = phase;
@@ -26,7 +36,7 @@ PhaseRecord RecordPhase(TimedPhase phase, const PhaseOutcome& outcome, const Run
     record.deviceReadBytes = outcome.deviceReadBytes;
     record.deviceWrittenBytes = outcome.deviceWrittenBytes;
     record.samples = outcome.samples;
-    record.latency = outcome.latency;
+    record.latency = RecordedLatency(outcome.latency);
     record.deviceQueueDepth = outcome.deviceQueueDepth;
     record.engine = outcome.engine;
     switch (outcome.end) {

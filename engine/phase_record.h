@@ -5,4 +5,9 @@
 #include "engine/run_plan.h"
 #include "engine/run_record.h"
 
+// Latency as a record keeps it: in hundredths of a µs, as its JSON writes it, so that the text
+// printed at the end of a run and the text made later from its file say the same.
+constexpr int kRecordedLatencyDecimals = 2;
+std::optional<LatencySummary> RecordedLatency(const std::optional<LatencySummary>& latency);
+
 PhaseRecord RecordPhase(TimedPhase phase, const PhaseOutcome& outcome, const RunPlan& plan);

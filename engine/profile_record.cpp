@@ -1,5 +1,6 @@
 #include "engine/profile_record.h"
 
+#include "engine/phase_record.h"
 #include "engine/result_lines.h"
 #include "platform/win_types.h"
 
@@ -9,7 +10,7 @@ PhaseRecord RecordProfileFigure(TimedPhase phase, const PhaseOutcome& outcome) {
     record.end = outcome.end;
     record.deviceBytes = outcome.deviceBytes;
     record.samples = outcome.samples;
-    record.latency = outcome.latency;
+    record.latency = RecordedLatency(outcome.latency);
     record.deviceQueueDepth = outcome.deviceQueueDepth;
     record.engine = outcome.engine;
     switch (outcome.end) {

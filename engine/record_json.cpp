@@ -1,6 +1,7 @@
 #include "engine/record_json.h"
 
 #include "engine/decimal_text.h"
+#include "engine/phase_record.h"
 #include "engine/profile_record.h"
 #include "engine/record_median.h"
 #include "engine/record_names.h"
@@ -50,7 +51,7 @@ Json SettingsJson(const RecordSettings& settings) {
 }
 
 // Microseconds to the hundredth: below the histogram's error at any latency it reports.
-constexpr int kLatencyDecimals = 2;
+constexpr int kLatencyDecimals = kRecordedLatencyDecimals;
 constexpr int kQueueDepthDecimals = 2;
 
 Json LatencyJson(const std::optional<LatencySummary>& latency) {

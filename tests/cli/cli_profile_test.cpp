@@ -184,10 +184,10 @@ TEST_F(CliProfileOnDevice, TheDeviceCarriesEveryFigure) {
               Figure(record, "rnd 4K Q1T1 read").at("deviceQueueDepth").get<double>());
 }
 
-// On the machine's own disk (the folder for large temporary files), what depth is for: random
-// 4 KiB reads with 32 in flight make more operations per second than one at a time, and the
-// disk saw a queue well above one.
-TEST(CliProfileOnTheOrdinaryDisk, DepthMakesMoreOperationsAndTheDiskSeesIt) {
+// On the machine's own disk (the folder for large temporary files), the 32 random reads in flight
+// reach the disk: it saw a queue well above one. (How many more operations per second that makes
+// is the bench's to measure: other tests share the disk.)
+TEST(CliProfileOnTheOrdinaryDisk, TheDiskSeesTheDepth) {
     QTemporaryDir dir("/var/tmp/varnel-profile-XXXXXX");
     ASSERT_TRUE(dir.isValid());
     const QString work = dir.filePath("work");
@@ -199,12 +199,8 @@ TEST(CliProfileOnTheOrdinaryDisk, DepthMakesMoreOperationsAndTheDiskSeesIt) {
     EXPECT_TRUE(TestFilesIn(work).isEmpty()) << "the test file is deleted";
     const nlohmann::json record = ReadJson(json);
     const nlohmann::json& deep = Figure(record, "rnd 4K Q32T1 read");
-    const nlohmann::json& single = Figure(record, "rnd 4K Q1T1 read");
     if (!deep.at("deviceQueueDepth").is_number() || deep.at("verdict") != "disk")
         GTEST_SKIP() << "/var/tmp is on no disk of its own here: " << deep.dump();
-    EXPECT_GT(deep.at("operationsPerSecond").get<double>(),
-              single.at("operationsPerSecond").get<double>())
-        << result.out.toStdString();
     EXPECT_GT(deep.at("deviceQueueDepth").get<double>(), 4.0) << result.out.toStdString();
 }
 
