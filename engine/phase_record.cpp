@@ -4,9 +4,6 @@
 #include "engine/result_lines.h"
 #include "platform/win_types.h"
 
-namespace {
-
-// The figures of a phase that moved bytes in steps of one block over a time.
 void SetFigures(PhaseRecord& record, std::uint64_t movedBytes, std::uint32_t elapsedMs,
                 std::int64_t operations) {
     record.bytes = movedBytes;
@@ -16,8 +13,6 @@ void SetFigures(PhaseRecord& record, std::uint64_t movedBytes, std::uint32_t ela
     if (operations > 0)
         record.microsecondsPerOperation = static_cast<double>(elapsedMs) * 1000.0 / operations;
 }
-
-} // namespace
 
 std::optional<LatencySummary> RecordedLatency(const std::optional<LatencySummary>& latency) {
     if (!latency) return std::nullopt;

@@ -17,15 +17,8 @@ PhaseRecord RecordProfileFigure(TimedPhase phase, const PhaseOutcome& outcome) {
     case PhaseEnd::Done:
     case PhaseEnd::Aborted:
         // A figure runs for a time: its bytes and operations are what that time moved.
-        record.bytes = outcome.bytes;
-        record.elapsedMs = outcome.elapsedMs;
-        record.mbPerSecond = RateMBPerSecond(outcome.bytes, outcome.elapsedMs);
-        if (outcome.elapsedMs > 0)
-            record.operationsPerSecond =
-                static_cast<double>(outcome.operations) * 1000.0 / outcome.elapsedMs;
-        if (outcome.operations > 0)
-            record.microsecondsPerOperation =
-                static_cast<double>(outcome.elapsedMs) * 1000.0 / outcome.operations;
+        SetFigures(record, outcome.bytes, outcome.elapsedMs,
+                   static_cast<std::int64_t>(outcome.operations));
         record.line =
             outcome.Done() ? ResultLine(record.bytes, record.elapsedMs) : std::string("Aborted...");
         break;
