@@ -59,6 +59,8 @@ QStringList FioDepthArguments(Phase phase, const QString& fileName, const DepthS
                           "--output-format=json"};
     switch (phase) {
     case kWritePhase:
+        // Into the file SizeFioFile made, as varnel-cli writes into its own: nothing allocated
+        // before the clock starts.
         arguments << "--rw=write"
                   << "--fallocate=none" << QString("--size=%1").arg(sliceBytes)
                   << QString("--offset_increment=%1").arg(sliceBytes);
@@ -106,6 +108,13 @@ DepthToolRun RunVarnelAtDepth(const QString& program, const QString& directory,
     return run;
 }
 
+void SizeFioFile(const QString& fileName, const DepthShape& shape) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        !file.resize(shape.sizes.BlockCount() * shape.sizes.BlockBytes()))
+        throw BenchError("Cannot make fio's file " + fileName + ": " + file.errorString());
+}
+
 DepthToolRun RunFioAtDepth(const QString& fioProgram, const QString& fileName,
                            const DepthShape& shape) {
     struct FileRemover {
@@ -115,6 +124,7 @@ DepthToolRun RunFioAtDepth(const QString& fioProgram, const QString& fileName,
 
     DepthToolRun run;
     for (int phase = 0; phase < kPhaseCount; ++phase) {
+        if (phase == kWritePhase) SizeFioFile(fileName, shape);
         const ChildProcessResult child =
             RunChildProcess(fioProgram.toStdString(),
                             Strings(FioDepthArguments(static_cast<Phase>(phase), fileName, shape)));

@@ -37,6 +37,11 @@ QStringList VarnelDepthArguments(const QString& directory, const DepthShape& sha
 // tenth.
 QStringList FioDepthArguments(Phase phase, const QString& fileName, const DepthShape& shape);
 
+// The file fio's write phase goes into: empty, with the plan's whole length set, as varnel-cli
+// sets its own before the first write at depth (writes that each extend a file are serialised by
+// the file system and would measure that instead). Throws BenchError.
+void SizeFioFile(const QString& fileName, const DepthShape& shape);
+
 // Runs varnel-cli (program) in the directory and reads its record; throws BenchError.
 DepthToolRun RunVarnelAtDepth(const QString& program, const QString& directory,
                               const DepthShape& shape);

@@ -3,9 +3,15 @@
 // varnel-cli's run the same shape.
 #include "bench/depth_run.h"
 
-#include <gtest/gtest.h>
+#include "bench/bench_error.h"
+#include "disk_temporary_directory.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
 #include <ostream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -72,6 +78,36 @@ TEST(VarnelAtDepth, RunsTheSameShapeReadingOnlyAndWritesItsRecord) {
     EXPECT_EQ(VarnelDepthArguments("/d", shape),
               QStringList({"--dir", "/d", "--size-mb", "256", "--block-kb", "4", "--depth", "32",
                            "--threads", "2", "--random", "read", "--quiet", "--json", "-"}));
+}
+
+// fio's writes at depth go into a file of the plan's length, as varnel-cli's do, and one left
+// by an earlier round is emptied: nothing of it is read back or allocated before the clock.
+TEST(FioFileAtDepth, HasThePlansLengthAndNothingAllocated) {
+    QTemporaryDir directory(DiskTemporaryDirectory() + "/varnel-bench-test-XXXXXX");
+    ASSERT_TRUE(directory.isValid());
+    const QString fileName = directory.filePath("fio.dat");
+    QFile earlier(fileName);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    ASSERT_EQ(earlier.write(QByteArray(1 << 20, 'x')), 1 << 20);
+    earlier.close();
+
+    const DepthShape shape{{12, 4}, 8, 1};
+    SizeFioFile(fileName, shape);
+
+    struct stat status {};
+    ASSERT_EQ(stat(QFile::encodeName(fileName).constData(), &status), 0);
+    EXPECT_EQ(status.st_size, std::int64_t{12} << 20);
+    EXPECT_LT(status.st_blocks * 512, std::int64_t{64} << 10);
+    ASSERT_TRUE(QFile::remove(fileName));
+    EXPECT_TRUE(QDir(directory.path()).isEmpty());
+}
+
+TEST(FioFileAtDepth, AFolderThatIsNotThereIsABenchError) {
+    QTemporaryDir directory(DiskTemporaryDirectory() + "/varnel-bench-test-XXXXXX");
+    ASSERT_TRUE(directory.isValid());
+    const DepthShape shape{{12, 4}, 8, 1};
+    EXPECT_THROW(SizeFioFile(directory.filePath("gone/fio.dat"), shape), BenchError);
+    EXPECT_TRUE(QDir(directory.path()).isEmpty());
 }
 
 } // namespace
