@@ -1,5 +1,5 @@
 // One ring per slice: the slice's operations in order, depth of them in flight, each timed from
-// the moment its batch is handed to the kernel to the moment its completion is taken.
+// the moment it is handed to the kernel to the moment its completion is taken.
 #include "engine/depth_work.h"
 #include "platform/monotonic_clock.h"
 #include "platform/positional_io.h"
@@ -57,15 +57,27 @@ void RunUringIssuer(DepthWork& work, unsigned sliceIndex) {
     std::uint64_t bytes = 0;
     std::uint64_t nowNs = MonotonicNs();
 
+    // Leaving the ring waits for what is in flight; the phase ends with the reason.
+    const auto refused = [&work](int submitted) {
+        if (submitted >= 0 || submitted == -EAGAIN || submitted == -EBUSY) return false;
+        work.Fail(static_cast<DWORD>(-submitted), false);
+        return true;
+    };
+
     for (;;) {
         std::uint64_t operation = 0;
         while (inFlight < depth && !work.ShouldHalt(nowNs) && DepthWork::Claim(slice, &operation)) {
             const unsigned slot = freeSlots.back();
             freeSlots.pop_back();
             const bool writing = work.IsWrite(operation);
+            nowNs = MonotonicNs();
             slots[slot] = {nowNs, positions.BlockOf(operation) * blockBytes,
                            writing ? writeIndex : slot % readBufferCount, writing};
             Queue(queue, slots[slot], blockBytes, slot);
+            // Each operation goes to the kernel as soon as it is ready, one call each as fio
+            // does: the device starts on it at once rather than on a whole batch later (a fifth
+            // more random reads a second at depth 32 on a virtual disk).
+            if (refused(queue.Submit(0))) return;
             ++inFlight;
         }
         if (inFlight == 0) break;
@@ -74,12 +86,8 @@ void RunUringIssuer(DepthWork& work, unsigned sliceIndex) {
             queue.CancelAll();
             cancelled = true;
         }
-        const int submitted = queue.Submit(1);
-        if (submitted < 0 && submitted != -EAGAIN && submitted != -EBUSY) {
-            // Leaving the ring waits for what is in flight; the phase ends with the reason.
-            work.Fail(static_cast<DWORD>(-submitted), false);
-            return;
-        }
+        // Waits for a completion (and hands over any operation queued again below).
+        if (refused(queue.Submit(1))) return;
         const int ready = queue.Reap(completions, 64, true, 100);
         nowNs = MonotonicNs();
         for (int i = 0; i < ready; ++i) {
