@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSpinBox>
+#include <ostream>
 
 namespace {
 
@@ -260,6 +261,13 @@ TEST_F(DriveProfileTest, StopMidProfileEndsItAndLeavesNoFile) {
 
 // Closing either window ends a profile at once: the test file is gone when the close returns.
 enum class Closed { ProfileWindow, MainWindow };
+const char* NameOf(Closed closed) {
+    return closed == Closed::ProfileWindow ? "ProfileWindow" : "MainWindow";
+}
+// ctest names carry the printed parameter: its name keeps them readable.
+void PrintTo(Closed closed, std::ostream* out) {
+    *out << NameOf(closed);
+}
 
 class DriveProfileCloseTest : public DriveProfileTest,
                               public testing::WithParamInterface<Closed> {};
@@ -286,9 +294,7 @@ TEST_P(DriveProfileCloseTest, ClosingEndsTheProfileAndLeavesNoFile) {
 INSTANTIATE_TEST_SUITE_P(Windows, DriveProfileCloseTest,
                          testing::Values(Closed::ProfileWindow, Closed::MainWindow),
                          [](const testing::TestParamInfo<Closed>& info) {
-                             return std::string(info.param == Closed::ProfileWindow
-                                                    ? "ProfileWindow"
-                                                    : "MainWindow");
+                             return std::string(NameOf(info.param));
                          });
 
 TEST_F(DriveProfileTest, TheProfileLocksRunAndTheControlsItShares) {

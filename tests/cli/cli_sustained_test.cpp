@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -202,6 +203,11 @@ struct StopCase {
     int signal;
     int exitStatus;
 };
+
+// ctest names carry the printed parameter: the case's name keeps them stable.
+void PrintTo(const StopCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class CliSustainedStop : public CliSustained, public testing::WithParamInterface<StopCase> {};
 

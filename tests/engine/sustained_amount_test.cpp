@@ -4,6 +4,7 @@
 #include "engine/sustained_amount.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -18,6 +19,11 @@ struct AmountCase {
     std::uint32_t blockBytes;
     std::uint64_t expected;
 };
+
+// ctest names carry the printed parameter: the case's name keeps them stable.
+void PrintTo(const AmountCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class SustainedAmount : public testing::TestWithParam<AmountCase> {};
 
@@ -64,6 +70,11 @@ struct ReserveCase {
     std::uint64_t leftBytes;
     bool reached;
 };
+
+// ctest names carry the printed parameter: the case's name keeps them stable.
+void PrintTo(const ReserveCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ReserveCheck : public testing::TestWithParam<ReserveCase> {};
 
