@@ -5,6 +5,7 @@
 #include "engine/phase_clock.h"
 #include "engine/progress_sink.h"
 #include "engine/run_observer.h"
+#include "engine/stop_request.h"
 #include "platform/scratch_dir.h"
 
 #include <cstdint>
@@ -23,6 +24,18 @@ struct RecordingSink : ProgressSink {
     std::vector<PhaseProgress> steps;
     std::vector<PhaseProgress> pumps;
     int flushes = 0;
+};
+
+// A sink that asks for a stop at the gauge point of one block, as Abort does between blocks.
+struct SinkStoppingAtBlock : RecordingSink {
+    SinkStoppingAtBlock(StopRequest& stop, std::int32_t stopAt) : stop(stop), stopAt(stopAt) {}
+    void Step(const PhaseProgress& progress) override {
+        RecordingSink::Step(progress);
+        if (progress.index == stopAt) stop.Request();
+    }
+
+    StopRequest& stop;
+    std::int32_t stopAt;
 };
 
 // A face that keeps what a whole run told it.

@@ -48,14 +48,7 @@ TEST_F(PhaseSamplesTest, EachInterimSampleHoldsTheBlocksDoneWhenItWasTaken) {
 // The abort comes after block 10 (the eleventh): the record's interim figure counts the blocks
 // before it, as the window's hint does, and the curve ends at the bytes really moved, in bytes.
 TEST_F(PhaseSamplesTest, AbortedPhasesLastSampleIsTheBytesReallyMoved) {
-    struct StoppingSink : RecordingSink {
-        StopRequest* stop = nullptr;
-        void Step(const PhaseProgress& progress) override {
-            RecordingSink::Step(progress);
-            if (progress.index == 10) stop->Request();
-        }
-    } sink;
-    sink.stop = &stop_;
+    SinkStoppingAtBlock sink(stop_, 10);
     constexpr std::int32_t kBlocks = 64;
     ASSERT_TRUE(MakeFile(path_, kBlocks * kBlockBytes));
     PhaseRunner runner(sink, stop_, FakeClock::Make(2));

@@ -122,14 +122,7 @@ TEST_F(TransferLoopTest, DoneCarriesTheTimeFromOpenToClose) {
 }
 
 TEST_F(TransferLoopTest, StopRequestEndsThePhaseAfterTheCurrentBlock) {
-    struct StoppingSink : RecordingSink {
-        StopRequest* stop = nullptr;
-        void Step(const PhaseProgress& progress) override {
-            RecordingSink::Step(progress);
-            if (progress.index == 10) stop->Request();
-        }
-    } sink;
-    sink.stop = &stop_;
+    SinkStoppingAtBlock sink(stop_, 10);
     ASSERT_TRUE(MakeFile(path_, 64 * 1024));
     PhaseRunner runner(sink, stop_, FakeClock::Make(2));
     const PhaseOutcome outcome = runner.Read(path_.c_str(), buffer_.data(), Plan(64));
@@ -142,19 +135,9 @@ TEST_F(TransferLoopTest, StopRequestEndsThePhaseAfterTheCurrentBlock) {
 // A stop seen after a block whose sample was taken: the curve's last point is the blocks really
 // moved, never fewer than the sample before it (the measured KB count one block fewer).
 TEST_F(TransferLoopTest, AbortedCurveNeverStepsBackAndEndsAtTheBytesMoved) {
-    struct StoppingSink : RecordingSink {
-        StopRequest* stop = nullptr;
-        std::int32_t stopAt = 0;
-        void Step(const PhaseProgress& progress) override {
-            RecordingSink::Step(progress);
-            if (progress.index == stopAt) stop->Request();
-        }
-    };
     for (const std::int32_t stopAt : {0, 10, 30}) {
         SCOPED_TRACE(stopAt);
-        StoppingSink sink;
-        sink.stop = &stop_;
-        sink.stopAt = stopAt;
+        SinkStoppingAtBlock sink(stop_, stopAt);
         stop_.Clear();
         ASSERT_TRUE(MakeFile(path_, 64 * 1024));
         // 100 ms per tick read: every gauge point (each block here) takes a sample.
