@@ -62,6 +62,16 @@ inline std::vector<PrintedPhase> PrintedPhases(const QStringList& lines) {
     return phases;
 }
 
+// A record file against the documented JSON Schema, by the validator any CMake test can run.
+inline void ExpectMeetsTheRecordSchema(const QString& jsonPath) {
+    QProcess validator;
+    validator.start("python3", {VARNEL_SOURCE_DIR "/tests/support/validate_json_schema.py",
+                                VARNEL_SOURCE_DIR "/docs/run-record.schema.json", jsonPath});
+    ASSERT_TRUE(validator.waitForFinished(60000));
+    EXPECT_EQ(validator.exitCode(), 0) << validator.readAllStandardOutput().toStdString()
+                                       << validator.readAllStandardError().toStdString();
+}
+
 inline QStringList TestFilesIn(const QString& directory) {
     return QDir(directory).entryList({"VRN*"}, QDir::Files | QDir::Hidden);
 }

@@ -104,12 +104,7 @@ TEST(CliProfile, SmallProfileMeasuresEveryFigureAndLeavesNoFile) {
     EXPECT_EQ(record.at("settings").at("figureMs"), 200);
     EXPECT_EQ(record.at("settings").at("cache"), "disabled");
     // The documented shape holds for a profile as for a run.
-    QProcess validator;
-    validator.start("python3", {VARNEL_SOURCE_DIR "/tests/support/validate_json_schema.py",
-                                VARNEL_SOURCE_DIR "/docs/run-record.schema.json", json});
-    ASSERT_TRUE(validator.waitForFinished(60000));
-    EXPECT_EQ(validator.exitCode(), 0) << validator.readAllStandardOutput().toStdString()
-                                       << validator.readAllStandardError().toStdString();
+    ExpectMeetsTheRecordSchema(json);
     // The text block carries the same table.
     QFile text(dir.filePath("p.txt"));
     ASSERT_TRUE(text.open(QIODevice::ReadOnly));

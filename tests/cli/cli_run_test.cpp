@@ -126,12 +126,7 @@ TEST_F(CliRunTest, RealJsonMeetsTheDocumentedSchema) {
     const QString jsonPath = dir_.filePath("record.json");
     const CliResult result = RunCli(SmallRun({"--runs", "2", "--json", jsonPath}));
     ASSERT_EQ(result.exitStatus, 0) << result.err.toStdString();
-    QProcess validator;
-    validator.start("python3", {VARNEL_SOURCE_DIR "/tests/support/validate_json_schema.py",
-                                VARNEL_SOURCE_DIR "/docs/run-record.schema.json", jsonPath});
-    ASSERT_TRUE(validator.waitForFinished(60000));
-    EXPECT_EQ(validator.exitCode(), 0) << validator.readAllStandardOutput().toStdString()
-                                       << validator.readAllStandardError().toStdString();
+    ExpectMeetsTheRecordSchema(jsonPath);
     QFile::remove(jsonPath);
 }
 
