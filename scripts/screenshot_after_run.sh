@@ -42,16 +42,6 @@ HOME="${work}/home" TMPDIR="${work}/disk" XDG_CONFIG_HOME="${work}/home/.config"
 varnel=$!
 pids+=("${varnel}")
 
-window_named() {
-    local id=""
-    for _ in $(seq 100); do
-        id="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)"
-        [[ -n "${id}" ]] && { echo "${id}"; return 0; }
-        sleep 0.1
-    done
-    echo "after-run shot: no window '$1'" >&2
-    return 1
-}
 menu_open() { (($(xdotool search --onlyvisible --pid "${varnel}" 2>/dev/null | wc -l) > 1)); }
 # The results menu at client point x y of the main window, entry reached by n Down presses.
 choose_at() {

@@ -63,16 +63,6 @@ start_x_display "${work}" || { echo "speed chart shot: no display" >&2; exit 1; 
 varnel=$!
 pids+=("${varnel}")
 
-window_named() {
-    local id=""
-    for _ in $(seq 100); do
-        id="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)"
-        [[ -n "${id}" ]] && { echo "${id}"; return 0; }
-        sleep 0.1
-    done
-    echo "speed chart shot: no window '$1'" >&2
-    return 1
-}
 # Opens the menu with the right mouse button at client point x y and chooses an entry: the
 # number of Down presses that reach it (a result field's own Copy is disabled with nothing
 # selected, so Select All comes first there). Keys go only to an open menu: while a run keeps

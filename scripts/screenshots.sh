@@ -33,18 +33,6 @@ start_x_session_work
 # A display of our own.
 start_x_display "${work}" || { echo "screenshots: no display" >&2; exit 1; }
 
-# Waits for a visible window whose title matches; prints its id.
-window_named() {
-    local pattern="$1" id=""
-    for _ in $(seq 100); do
-        id="$(xdotool search --onlyvisible --name "${pattern}" 2>/dev/null | head -n 1 || true)"
-        [[ -n "${id}" ]] && { echo "${id}"; return 0; }
-        sleep 0.1
-    done
-    echo "screenshots: no window '${pattern}'" >&2
-    return 1
-}
-
 # Same picture, same bytes: no time stamps in the PNG.
 shoot() {
     import -window "$1" -strip -define png:exclude-chunks=date,time "$2"

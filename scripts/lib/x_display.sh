@@ -36,7 +36,7 @@ stop_x_session_work() {
 }
 
 # window_named TITLE_PATTERN: waits up to 10 s for a visible window whose title matches and prints
-# its id; returns 1 when none shows.
+# its id; says which window never showed and returns 1 when none does.
 window_named() {
     local id=""
     for _ in $(seq 100); do
@@ -44,5 +44,6 @@ window_named() {
         [[ -n "${id}" ]] && { echo "${id}"; return 0; }
         sleep 0.1
     done
+    echo "no window '$1'" >&2
     return 1
 }
