@@ -5,6 +5,7 @@
 #include "engine/phase_clock.h"
 #include "engine/progress_sink.h"
 #include "engine/run_observer.h"
+#include "engine/run_plan.h"
 #include "engine/stop_request.h"
 #include "platform/scratch_dir.h"
 
@@ -13,6 +14,13 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+// A cached plan of blockCount 1 KB blocks (any file system takes cached 1 KB transfers).
+inline RunPlan CachedKBPlan(std::int32_t blockCount) {
+    RunSettings options;
+    options.cacheMode = CacheMode::Enabled;
+    return PlanPhases(blockCount, 1, options);
+}
 
 struct RecordingSink : ProgressSink {
     void PhaseStarting(TimedPhase, std::int32_t count) override { stepCount = count; }

@@ -14,11 +14,7 @@ constexpr std::uint64_t kBlockBytes = kBlockKB * 1024;
 
 class PhaseSamplesTest : public testing::Test {
 protected:
-    static RunPlan Plan(std::int32_t blockCount) {
-        RunSettings options;
-        options.cacheMode = CacheMode::Enabled;
-        return PlanPhases(blockCount * kBlockKB, kBlockKB, options);
-    }
+    static RunPlan Plan(std::int32_t blockCount) { return CachedKBPlan(blockCount); }
 
     ScratchDir scratch_;
     std::string path_ = scratch_.file("VRNcurve.tmp");

@@ -15,12 +15,7 @@ constexpr std::int32_t kBlockKB = 1;
 
 class TransferLoopTest : public testing::Test {
 protected:
-    // A cached plan of blockCount 1 KB blocks (any file system takes cached 1 KB transfers).
-    static RunPlan Plan(std::int32_t blockCount) {
-        RunSettings options;
-        options.cacheMode = CacheMode::Enabled;
-        return PlanPhases(blockCount * kBlockKB, kBlockKB, options);
-    }
+    static RunPlan Plan(std::int32_t blockCount) { return CachedKBPlan(blockCount); }
     PhaseOutcome ReadBlocks(std::int32_t blockCount, DWORD msPerTickRead) {
         EXPECT_TRUE(MakeFile(path_, static_cast<std::size_t>(blockCount) * 1024));
         PhaseRunner runner(sink_, stop_, FakeClock::Make(msPerTickRead));
