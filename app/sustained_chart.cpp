@@ -1,6 +1,7 @@
 #include "app/sustained_chart.h"
 
 #include "app/speed_chart.h"
+#include "engine/byte_units.h"
 #include "engine/curve_reading.h"
 
 #include <QChart>
@@ -13,15 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-constexpr double kBytesPerGB = 1073741824.0;
-
-double Gb(std::uint64_t bytes) {
-    return static_cast<double>(bytes) / kBytesPerGB;
-}
-
-} // namespace
+namespace {} // namespace
 
 std::vector<QPointF> WrittenSpeedPoints(const PhaseRecord& write) {
     // SpeedPoints' seconds stand for the sample whose interval ends there; that sample's bytes
@@ -32,7 +25,7 @@ std::vector<QPointF> WrittenSpeedPoints(const PhaseRecord& write) {
         const auto ms = static_cast<std::uint32_t>(std::llround(point.x() * 1000.0));
         while (sample + 1 < write.samples.size() && write.samples[sample].elapsedMs < ms)
             ++sample;
-        point.setX(Gb(write.samples.empty() ? 0 : write.samples[sample].bytes));
+        point.setX(Gigabytes(write.samples.empty() ? 0 : write.samples[sample].bytes));
     }
     return points;
 }
@@ -68,8 +61,8 @@ ChartExtent AddSustainedSeries(QChart& chart, QValueAxis& written, QValueAxis& s
     for (const CurvePlateau& plateau : record.sustained->reading.plateaus) {
         auto* level = new QLineSeries;
         level->setName(prefix + PlateauName(plateau));
-        level->append(Gb(plateau.startBytes), plateau.mbPerSecond);
-        level->append(Gb(plateau.endBytes), plateau.mbPerSecond);
+        level->append(Gigabytes(plateau.startBytes), plateau.mbPerSecond);
+        level->append(Gigabytes(plateau.endBytes), plateau.mbPerSecond);
         QPen pen(Qt::black);
         pen.setWidth(3);
         pen.setStyle(Qt::DashLine);
@@ -80,8 +73,8 @@ ChartExtent AddSustainedSeries(QChart& chart, QValueAxis& written, QValueAxis& s
         // A vertical line from the plateau before down to the one after, and a dot at its foot.
         auto* drop = new QLineSeries;
         drop->setName(prefix + FallName(fall));
-        drop->append(Gb(fall.atBytes), fall.fromMBPerSecond);
-        drop->append(Gb(fall.atBytes), fall.toMBPerSecond);
+        drop->append(Gigabytes(fall.atBytes), fall.fromMBPerSecond);
+        drop->append(Gigabytes(fall.atBytes), fall.toMBPerSecond);
         QPen pen(Qt::red);
         pen.setWidth(3);
         drop->setPen(pen);
@@ -89,7 +82,7 @@ ChartExtent AddSustainedSeries(QChart& chart, QValueAxis& written, QValueAxis& s
         auto* foot = new QScatterSeries;
         foot->setColor(Qt::red);
         foot->setMarkerSize(12);
-        foot->append(Gb(fall.atBytes), fall.toMBPerSecond);
+        foot->append(Gigabytes(fall.atBytes), fall.toMBPerSecond);
         attach(foot);
         chart.legend()->markers(foot).front()->setVisible(false);
     }

@@ -48,7 +48,7 @@ bool Carried(const ToolRun& run, int phase) {
 }
 
 double CpuSecondsPerGB(double cpuSeconds, double movedBytes) {
-    return movedBytes > 0 ? cpuSeconds / (movedBytes / kBytesPerGB) : 0;
+    return movedBytes > 0 ? cpuSeconds / (movedBytes / static_cast<double>(kBytesPerGB)) : 0;
 }
 
 } // namespace

@@ -41,7 +41,7 @@ double CpuPerGB(const std::vector<DepthRound>& rounds, DepthToolRun DepthRound::
         cpu += (round.*tool).cpuSeconds;
         bytes += static_cast<double>((round.*tool).movedBytes);
     }
-    return bytes > 0 ? cpu / (bytes / kBytesPerGB) : 0;
+    return bytes > 0 ? cpu / (bytes / static_cast<double>(kBytesPerGB)) : 0;
 }
 
 QJsonObject PhaseJson(const DepthPhase& phase) {

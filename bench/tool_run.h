@@ -51,5 +51,3 @@ struct RunSizes {
     std::int64_t RandomOperations() const { return Plan().randomOperationCount; }
     std::uint64_t MovedBytes() const { return Plan().MovedBytes(); }
 };
-
-constexpr double kBytesPerGB = 1073741824.0;

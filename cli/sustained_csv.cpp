@@ -1,13 +1,9 @@
 #include "cli/sustained_csv.h"
 
+#include "engine/byte_units.h"
 #include "engine/decimal_text.h"
 
-namespace {
-
-constexpr double kBytesPerMB = 1048576.0;
-constexpr double kBytesPerGB = 1073741824.0;
-
-} // namespace
+namespace {} // namespace
 
 std::string SustainedCsv(const RunRecord& record) {
     std::string csv = "ms,bytes,gbWritten,mbPerSecond\n";
@@ -16,11 +12,11 @@ std::string SustainedCsv(const RunRecord& record) {
     for (const PhaseSample& sample : record.runs[0].phases[0].samples) {
         std::string rate;
         if (sample.elapsedMs > previous.elapsedMs && sample.bytes >= previous.bytes)
-            rate = FixedDecimal(static_cast<double>(sample.bytes - previous.bytes) / kBytesPerMB /
+            rate = FixedDecimal(Megabytes(sample.bytes - previous.bytes) /
                                     ((sample.elapsedMs - previous.elapsedMs) / 1000.0),
                                 1);
         csv += std::to_string(sample.elapsedMs) + "," + std::to_string(sample.bytes) + "," +
-               FixedDecimal(static_cast<double>(sample.bytes) / kBytesPerGB, 3) + "," + rate + "\n";
+               FixedDecimal(Gigabytes(sample.bytes), 3) + "," + rate + "\n";
         previous = sample;
     }
     return csv;

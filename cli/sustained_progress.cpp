@@ -1,5 +1,6 @@
 #include "cli/sustained_progress.h"
 
+#include "engine/byte_units.h"
 #include "engine/curve_reading.h"
 #include "engine/decimal_text.h"
 
@@ -7,8 +8,6 @@
 
 namespace {
 
-constexpr double kBytesPerGB = 1073741824.0;
-constexpr double kBytesPerMB = 1048576.0;
 constexpr std::uint32_t kSpeedWindowMs = 1000;
 
 } // namespace
@@ -29,15 +28,14 @@ std::string DurationText(std::uint64_t seconds) {
 
 std::string SustainedProgressText(std::uint64_t doneBytes, std::uint64_t totalBytes,
                                   double mbPerSecond, std::uint32_t elapsedMs) {
-    std::string text = FixedDecimal(static_cast<double>(doneBytes) / kBytesPerGB, 1) + " of " +
-                       FixedDecimal(static_cast<double>(totalBytes) / kBytesPerGB, 1) + " GB  " +
+    std::string text = FixedDecimal(Gigabytes(doneBytes), 1) + " of " +
+                       FixedDecimal(Gigabytes(totalBytes), 1) + " GB  " +
                        CurveSpeedText(mbPerSecond) + "  " + DurationText(elapsedMs / 1000) +
                        " elapsed  ";
     const std::uint64_t leftBytes = totalBytes > doneBytes ? totalBytes - doneBytes : 0;
     if (mbPerSecond > 0)
-        text += DurationText(static_cast<std::uint64_t>(static_cast<double>(leftBytes) /
-                                                        kBytesPerMB / mbPerSecond)) +
-                " left";
+        text +=
+            DurationText(static_cast<std::uint64_t>(Megabytes(leftBytes) / mbPerSecond)) + " left";
     else
         text += "--:-- left";
     return text;
@@ -53,8 +51,7 @@ void SustainedProgress::Draw(const PhaseProgress& progress) {
         lastSecond_.pop_front();
     const Point& first = lastSecond_.front();
     const std::uint32_t spanMs = progress.elapsedMs - first.elapsedMs;
-    const double mbPerSecond =
-        spanMs > 0 ? static_cast<double>(bytes - first.bytes) / kBytesPerMB / (spanMs / 1000.0) : 0;
+    const double mbPerSecond = spanMs > 0 ? Megabytes(bytes - first.bytes) / (spanMs / 1000.0) : 0;
     std::fprintf(
         stderr, "\r\033[K%s",
         SustainedProgressText(bytes, totalBytes_, mbPerSecond, progress.elapsedMs).c_str());

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr std::uint64_t kBytesPerGB = 1024 * kBytesPerMB;
 constexpr std::uint32_t kGridMs = 100;
 // Intervals on each side whose median speed an interval is held against for a stall: some five
 // seconds at the engine's 100 ms samples, and few enough that a stall's own rare intervals
@@ -318,7 +317,7 @@ CurveReading ReadCurve(const std::vector<PhaseSample>& samples) {
 
 std::string CurveAmountText(std::uint64_t bytes) {
     if (bytes < kBytesPerGB) return FixedDecimal(Megabytes(bytes), 0) + " MB";
-    const double gb = static_cast<double>(bytes) / static_cast<double>(kBytesPerGB);
+    const double gb = Gigabytes(bytes);
     return FixedDecimal(gb, gb < 99.95 ? 1 : 0) + " GB";
 }
 

@@ -7,7 +7,7 @@ namespace {
 
 constexpr auto kKB = static_cast<std::int64_t>(kBytesPerKB);
 constexpr auto kMB = static_cast<std::int64_t>(kBytesPerMB);
-constexpr std::int64_t kGB = 1024 * kMB;
+constexpr auto kGB = static_cast<std::int64_t>(kBytesPerGB);
 
 // Rounded up: a file of a few bytes still takes room, and "0 KB" would read as nothing.
 std::int64_t CeilDiv(std::int64_t value, std::int64_t unit) {
