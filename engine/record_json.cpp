@@ -50,20 +50,18 @@ Json SettingsJson(const RecordSettings& settings) {
             {"engine", IoEngineName(settings.engine)}};
 }
 
-// Microseconds to the hundredth: below the histogram's error at any latency it reports.
-constexpr int kLatencyDecimals = kRecordedLatencyDecimals;
 constexpr int kQueueDepthDecimals = 2;
 
 Json LatencyJson(const std::optional<LatencySummary>& latency) {
     if (!latency) return Json();
     return {{"count", latency->count},
-            {"meanUs", RoundedDecimal(latency->meanUs, kLatencyDecimals)},
-            {"p50Us", RoundedDecimal(latency->p50Us, kLatencyDecimals)},
-            {"p90Us", RoundedDecimal(latency->p90Us, kLatencyDecimals)},
-            {"p99Us", RoundedDecimal(latency->p99Us, kLatencyDecimals)},
-            {"p999Us", RoundedDecimal(latency->p999Us, kLatencyDecimals)},
-            {"p9999Us", RoundedDecimal(latency->p9999Us, kLatencyDecimals)},
-            {"maxUs", RoundedDecimal(latency->maxUs, kLatencyDecimals)}};
+            {"meanUs", RoundedDecimal(latency->meanUs, kRecordedLatencyDecimals)},
+            {"p50Us", RoundedDecimal(latency->p50Us, kRecordedLatencyDecimals)},
+            {"p90Us", RoundedDecimal(latency->p90Us, kRecordedLatencyDecimals)},
+            {"p99Us", RoundedDecimal(latency->p99Us, kRecordedLatencyDecimals)},
+            {"p999Us", RoundedDecimal(latency->p999Us, kRecordedLatencyDecimals)},
+            {"p9999Us", RoundedDecimal(latency->p9999Us, kRecordedLatencyDecimals)},
+            {"maxUs", RoundedDecimal(latency->maxUs, kRecordedLatencyDecimals)}};
 }
 
 Json DiskJson(const DiskIdentity& disk) {
