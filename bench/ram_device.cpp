@@ -83,9 +83,18 @@ RamDevice::~RamDevice() {
     Release();
 }
 
+bool RamDevice::ZramCanBeAdded() {
+    std::ifstream added(kZramHotAdd);
+    return added.good() && added.peek() != std::ifstream::traits_type::eof();
+}
+
 void RamDevice::MakeZram(std::uint64_t sizeBytes) {
+    // Reading hot_add is what adds a device; a container or a kernel may close it.
+    if (!ZramCanBeAdded())
+        throw BenchError(QString("zram cannot be added here (") + kZramHotAdd +
+                         " cannot be read); --ram-device loop gives a loop device in memory.");
     // A device of the bench's own, so that one in use elsewhere is never touched.
-    zramId_ = std::stoi(ReadSysfs("/sys/class/zram-control/hot_add"));
+    zramId_ = std::stoi(ReadSysfs(kZramHotAdd));
     device_ = "/dev/zram" + std::to_string(zramId_);
     WriteSysfs("/sys/block/zram" + std::to_string(zramId_) + "/disksize",
                std::to_string(sizeBytes));

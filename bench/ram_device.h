@@ -22,6 +22,10 @@ public:
     // "/dev/zram1", "/dev/loop3 over /tmp/varnel-bench-ram-XXXXXX/backing.img"
     QString Description() const;
 
+    // Whether this machine lets a new zram device be added (its hot_add can be read).
+    static bool ZramCanBeAdded();
+    static constexpr const char* kZramHotAdd = "/sys/class/zram-control/hot_add";
+
     static Kind KindNamed(const QString& name) { return name == "loop" ? Kind::Loop : Kind::Zram; }
     // Room for the largest test file, ext4's own structures and some slack.
     static std::uint64_t SizeFor(std::uint64_t largestFileBytes);

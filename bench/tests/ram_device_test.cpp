@@ -37,6 +37,9 @@ TEST_P(RamDevices, HoldAnExt4FileSystemAndLeaveNothingBehind) {
     const DeviceCase& c = GetParam();
     if (geteuid() != 0) GTEST_SKIP() << "making a block device needs root";
     if (!QFileInfo::exists(c.kernelPart)) GTEST_SKIP() << "this kernel has no " << c.kernelPart;
+    if (c.kind == RamDevice::Kind::Zram && !RamDevice::ZramCanBeAdded())
+        GTEST_SKIP() << "zram cannot be added here: " << RamDevice::kZramHotAdd
+                     << " cannot be read";
 
     QString mountPoint;
     QString device;
@@ -77,6 +80,19 @@ INSTANTIATE_TEST_SUITE_P(Bench, RamDevices,
                          [](const testing::TestParamInfo<DeviceCase>& info) {
                              return info.param.name;
                          });
+
+TEST(BenchRamDevice, ZramThatCannotBeAddedIsRefusedNamingTheLoopDevice) {
+    if (geteuid() != 0) GTEST_SKIP() << "making a block device needs root";
+    if (RamDevice::ZramCanBeAdded()) GTEST_SKIP() << "zram can be added on this machine";
+    try {
+        RamDevice ram(RamDevice::Kind::Zram, RamDevice::SizeFor(32 << 20));
+        FAIL() << "a zram device was made where hot_add cannot be read";
+    } catch (const BenchError& error) {
+        const QString text = QString::fromUtf8(error.what());
+        EXPECT_TRUE(text.contains("zram cannot be added here")) << text.toStdString();
+        EXPECT_TRUE(text.contains("--ram-device loop")) << text.toStdString();
+    }
+}
 
 TEST(BenchRamDevice, SizeHoldsTheLargestFileWithRoomForTheFileSystem) {
     for (const std::uint64_t fileBytes : {std::uint64_t{32} << 20, std::uint64_t{4} << 30}) {
