@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -75,7 +76,6 @@ private:
 
 PhaseOutcome RunAtDepth(const char* fileName, const DepthJob& job, DepthSink& sink,
                         const StopRequest& stop, EngineChoice choice) {
-    const std::uint64_t startNs = MonotonicNs();
     const bool writes = job.transfer != TransferKind::Read;
     UniqueHandle file(CreateFileA(fileName, AccessOf(job.transfer), 0, nullptr,
                                   job.create ? CREATE_ALWAYS : OPEN_EXISTING, job.openFlags,
@@ -87,9 +87,18 @@ PhaseOutcome RunAtDepth(const char* fileName, const DepthJob& job, DepthSink& si
         return outcome;
     }
     const std::uint64_t blockBytes = static_cast<std::uint64_t>(job.blockSizeBytes);
-    // Writes at depth land inside a file of its final length rather than each extending it.
-    if (job.create && !SetFileLength(file.get(), job.fileBlocks * blockBytes))
-        return FailedPhase(PhaseEnd::TransferFailed, GetLastError(), true);
+    // Writes at depth land in space allocated before the clock's phase rather than each
+    // extending the file or filling a hole: ext4 allocates under an exclusive lock, and writes
+    // into holes queue behind one another far below the depth asked.
+    std::optional<bool> spaceAllocated;
+    if (job.create) {
+        bool allocated = false;
+        if (!AllocateFileSpace(file.get(), job.fileBlocks * blockBytes, &allocated))
+            return FailedPhase(PhaseEnd::TransferFailed, GetLastError(), true);
+        spaceAllocated = allocated;
+    }
+    // The time is the transfers' own: the allocation above is no write and stays out of it.
+    const std::uint64_t startNs = MonotonicNs();
 
     DWORD uringReason = choice == EngineChoice::Any ? ProbeUring() : ENOSYS;
     const IoEngine engine = uringReason == 0 ? IoEngine::IoUring : IoEngine::Threads;
@@ -172,9 +181,14 @@ PhaseOutcome RunAtDepth(const char* fileName, const DepthJob& job, DepthSink& si
     outcome.engine = engine;
     outcome.operations = totals.operations;
     outcome.bytes = totals.bytes;
-    const std::uint32_t elapsedMs = ElapsedMs(startNs, MonotonicNs());
+    const std::uint64_t endNs = MonotonicNs();
+    const std::uint32_t elapsedMs = ElapsedMs(startNs, endNs);
     // A phase done within a millisecond still took time: it never reads as an abort.
     outcome.elapsedMs = complete ? std::max<std::uint32_t>(elapsedMs, 1) : elapsedMs;
+    outcome.elapsedNs = std::max<std::uint64_t>(endNs - startNs, 1);
+    outcome.spaceAllocated = spaceAllocated;
+    outcome.depthRan = {static_cast<std::int32_t>(engine == IoEngine::IoUring ? depth : perSlice),
+                        static_cast<std::int32_t>(threads)};
     outcome.measuredKB = static_cast<std::int32_t>(std::min<std::uint64_t>(
         totals.bytes / 1024, static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())));
     samples.push_back({outcome.elapsedMs, totals.bytes});

@@ -59,7 +59,7 @@ struct DepthProgress {
     TimedPhase phase = TimedPhase::Read;
     std::uint64_t operations = 0; // completed so far
     std::uint64_t bytes = 0;      // moved so far
-    std::uint32_t elapsedMs = 0;  // since just before the open
+    std::uint32_t elapsedMs = 0;  // since the file was opened (and its space allocated)
 };
 
 class DepthSink {

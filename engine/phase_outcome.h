@@ -24,6 +24,10 @@ struct PhaseOutcome {
     PhaseEnd end = PhaseEnd::Done;
     // Done: the measured time, at least 1 ms. Aborted: the time until the abort was seen.
     DWORD elapsedMs = 0;
+    // The same time on the monotonic clock, in ns, where the phase read it (at depth; 0 where
+    // only the millisecond tick timed it). Rates come from it when it is there: a phase of a
+    // few milliseconds is otherwise off by a tenth.
+    std::uint64_t elapsedNs = 0;
     // Aborted: the KB measured so far, one operation fewer than were performed.
     std::int32_t measuredKB = 0;
     // OpenFailed, TransferFailed: the system's reason; 0 when a transfer fell short without one.
@@ -52,6 +56,13 @@ struct PhaseOutcome {
     // decides them there; the classic loop's follow from the plan).
     std::uint64_t operations = 0;
     std::uint64_t bytes = 0;
+    // A write at depth into a new file: whether its space was allocated before the timed writes
+    // (true), or the file only given its length where the file system cannot allocate (false);
+    // none for other phases.
+    std::optional<bool> spaceAllocated;
+    // At depth: what actually ran. The threads engine caps its threads, so it may run fewer
+    // operations in flight on each thread than were asked.
+    DepthSettings depthRan;
     // The average number of operations the device had queued over the same stretch as
     // deviceBytes (its time-in-queue over the wall time, as iostat's aqu-sz); none without one.
     std::optional<double> deviceQueueDepth;

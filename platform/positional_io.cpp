@@ -3,6 +3,7 @@
 #include "platform/file_object.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -56,6 +57,24 @@ BOOL SetFileLength(HANDLE file, std::uint64_t lengthBytes) {
     if (!IsUsableHandle(file)) return FALSE;
     if (ftruncate(file->fd, static_cast<off_t>(lengthBytes)) != 0) return Fail(errno);
     return TRUE;
+}
+
+BOOL AllocateFileSpace(HANDLE file, std::uint64_t lengthBytes, bool* allocated) {
+    *allocated = false;
+    if (!IsUsableHandle(file)) return FALSE;
+    if (lengthBytes == 0) return SetFileLength(file, 0);
+    int result;
+    do {
+        result = fallocate(file->fd, 0, 0, static_cast<off_t>(lengthBytes));
+    } while (result != 0 && errno == EINTR);
+    if (result == 0) {
+        *allocated = true;
+        return TRUE;
+    }
+    // Not every file system allocates ahead (some network and FUSE ones, older tmpfs): the
+    // plain length is what remains. Any other refusal (a full disk) is the answer.
+    if (errno == EOPNOTSUPP || errno == ENOSYS) return SetFileLength(file, lengthBytes);
+    return Fail(errno);
 }
 
 int DescriptorOf(HANDLE file) {

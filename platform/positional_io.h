@@ -14,5 +14,9 @@ BOOL ReadFileAt(HANDLE file, void* buffer, DWORD bytesToRead, std::uint64_t offs
 // Sets the file's length (a sparse extension: no data is written), so that writes at depth land
 // inside the file rather than each extending it.
 BOOL SetFileLength(HANDLE file, std::uint64_t lengthBytes);
+// Gives the file its length with every block allocated and none written (fallocate), so that
+// writes at depth neither extend the file nor allocate while they are timed. Where the file
+// system cannot allocate it only sets the length, and *allocated says which happened.
+BOOL AllocateFileSpace(HANDLE file, std::uint64_t lengthBytes, bool* allocated);
 // The descriptor under the handle, for the kernel's queue interface; -1 for an unusable handle.
 int DescriptorOf(HANDLE file);
