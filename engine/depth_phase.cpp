@@ -134,9 +134,10 @@ PhaseOutcome RunAtDepth(const char* fileName, const DepthJob& job, DepthSink& si
             for (unsigned k = 0; k < perSlice; ++k) {
                 const unsigned issuer = slice * perSlice + k;
                 running.emplace_back([&work, &finishing, engine, slice, issuer, k] {
-                    if (engine == IoEngine::IoUring)
-                        RunUringIssuer(work, slice);
-                    else
+                    if (engine == IoEngine::IoUring) {
+                        UringQueue queue;
+                        RunUringIssuer(work, slice, queue);
+                    } else
                         RunSyncIssuer(work, slice, issuer, k);
                     finishing.OneEnded();
                 });

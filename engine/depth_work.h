@@ -104,7 +104,11 @@ private:
     bool failureWriting_ = false;
 };
 
+class UringQueue;
+
 // The issuers: one ring per slice, or one synchronous thread per operation in flight.
-// Each returns when it has nothing left to issue and nothing in flight.
-void RunUringIssuer(DepthWork& work, unsigned slice);
+// Each returns when it has nothing left to issue and nothing in flight: whatever ended it (the
+// end, a failure, a refused submission, a stop), the kernel holds none of the slice's buffers.
+// The ring is the caller's, unopened: the issuer opens it for the slice's buffers.
+void RunUringIssuer(DepthWork& work, unsigned slice, UringQueue& queue);
 void RunSyncIssuer(DepthWork& work, unsigned slice, unsigned issuer, unsigned indexInSlice);

@@ -101,8 +101,10 @@ bool UringQueue::QueueWrite(unsigned bufferIndex, std::uint32_t bytes, std::uint
 int UringQueue::Submit(unsigned waitFor) {
     int result;
     do {
+        // Under deferred task work the kernel posts completions only when asked: asking with
+        // every submission lets the issuer time them before it queues more.
         result = waitFor > 0 ? io_uring_submit_and_wait(&ring_->ring, waitFor)
-                             : io_uring_submit(&ring_->ring);
+                             : io_uring_submit_and_get_events(&ring_->ring);
     } while (result == -EINTR);
     return result;
 }
@@ -129,16 +131,20 @@ int UringQueue::Reap(UringCompletion* out, unsigned capacity, bool wait, unsigne
     return static_cast<int>(ready);
 }
 
-void UringQueue::CancelAll() {
+int UringQueue::CancelAll() {
     io_uring_sqe* entry = NextEntry(&ring_->ring);
     if (entry == nullptr) {
-        Submit(0);
+        UringQueue::Submit(0);
         entry = NextEntry(&ring_->ring);
-        if (entry == nullptr) return;
+        if (entry == nullptr) return -EBUSY;
     }
     io_uring_prep_cancel64(entry, 0, IORING_ASYNC_CANCEL_ANY);
     io_uring_sqe_set_data64(entry, kCancelTag);
-    Submit(0);
+    return UringQueue::Submit(0);
+}
+
+unsigned UringQueue::Unsubmitted() const {
+    return ring_->open ? io_uring_sq_ready(&ring_->ring) : 0;
 }
 
 bool UringQueue::FileRegistered() const {
