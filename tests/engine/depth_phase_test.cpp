@@ -10,12 +10,14 @@
 #include "platform/aligned_buffer.h"
 #include "platform/uring_queue.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -240,6 +242,43 @@ TEST_P(DepthPhases, AMissingFileFailsToOpenWithTheSystemsReason) {
     EXPECT_EQ(outcome.error, static_cast<DWORD>(ENOENT));
 }
 
+// The write's space is allocated before the clock starts: a phase stopped before its first
+// write leaves a file whose every block is already allocated, and says so.
+TEST_P(DepthPhases, AWritesSpaceIsAllocatedBeforeItsFirstWrite) {
+    const AlignedBuffer data = TestData();
+    const DepthJob job =
+        RunPhaseJob(TimedPhase::Write, Plan(), GetParam().depth, false, data.get(), 1);
+    StopRequest stop;
+    stop.Request();
+    NullSink sink;
+    const PhaseOutcome outcome = RunAtDepth(fileName_.c_str(), job, sink, stop, GetParam().choice);
+    EXPECT_EQ(outcome.end, PhaseEnd::Aborted);
+    EXPECT_EQ(outcome.operations, 0u) << "a write ran after the stop";
+    ASSERT_TRUE(outcome.spaceAllocated.has_value());
+    EXPECT_TRUE(*outcome.spaceAllocated);
+    struct stat written {};
+    ASSERT_EQ(stat(fileName_.c_str(), &written), 0);
+    EXPECT_EQ(static_cast<std::uint64_t>(written.st_size), job.fileBlocks * kBlockBytes);
+    EXPECT_GE(static_cast<std::uint64_t>(written.st_blocks) * 512, job.fileBlocks * kBlockBytes)
+        << "the file was given its length, not its space";
+}
+
+// A phase of one operation lasts well under a millisecond: it still took time, and its rate
+// has the nanoseconds to come from.
+TEST_P(DepthPhases, APhaseWithinAMillisecondStillTookTime) {
+    ASSERT_TRUE(MakeFile(fileName_, kBlockBytes));
+    DepthJob job = RunPhaseJob(TimedPhase::Read, Plan(), GetParam().depth, false, nullptr, 1);
+    job.fileBlocks = 1;
+    job.operationCount = 1;
+    StopRequest stop;
+    NullSink sink;
+    const PhaseOutcome outcome = RunAtDepth(fileName_.c_str(), job, sink, stop, GetParam().choice);
+    EXPECT_EQ(outcome.end, PhaseEnd::Done) << SystemErrorText(outcome.error);
+    EXPECT_EQ(outcome.operations, 1u);
+    EXPECT_GE(outcome.elapsedMs, 1u) << "a done phase read as no time at all";
+    EXPECT_GT(outcome.elapsedNs, 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Engines, DepthPhases,
     testing::Values(DepthCase{"UringOneAtATime", EngineChoice::Any, {1, 1}},
@@ -247,6 +286,47 @@ INSTANTIATE_TEST_SUITE_P(
                     DepthCase{"UringFourOnThreeThreads", EngineChoice::Any, {4, 3}},
                     DepthCase{"ThreadsFourOnThreeThreads", EngineChoice::ThreadsOnly, {4, 3}},
                     DepthCase{"ThreadsThirtyTwoOnTwoThreads", EngineChoice::ThreadsOnly, {32, 2}}),
+    [](const testing::TestParamInfo<DepthCase>& info) { return std::string(info.param.name); });
+
+// A device that runs out of room under the file system: ext4 on a loop device whose backing
+// file lies in a tmpfs smaller than the file system. Cached writes land in memory and succeed;
+// the flush that sends them to the device fails.
+class FlushFailure : public PrivateMountTest, public testing::WithParamInterface<DepthCase> {};
+
+TEST_P(FlushFailure, AFailingFlushAfterTheWritesEndsThePhaseAsAFailedWrite) {
+    const std::string backing = MountTmpfs("backing", 0, "size=24m,mode=0700");
+    ASSERT_FALSE(backing.empty());
+    const LoopMount disk = MountExt4Loop("disk", 96, 0, backing);
+    if (disk.point.empty()) GTEST_SKIP() << "no free loop device";
+    const std::string fileName = disk.point + "/test.tmp";
+
+    DepthJob job;
+    job.phase = TimedPhase::Write;
+    job.access = AccessPattern::Sequential;
+    job.transfer = TransferKind::Write;
+    job.blockSizeBytes = 1 << 20;
+    job.fileBlocks = 48;
+    job.operationCount = job.fileBlocks;
+    job.depth = GetParam().depth;
+    job.openFlags = FILE_ATTRIBUTE_NORMAL; // cached: the writes themselves cannot fail
+    job.create = true;
+    job.flush = true;
+    const AlignedBuffer data = AllocateAligned(job.blockSizeBytes);
+    std::fill_n(data.get(), job.blockSizeBytes, 'f');
+    job.writeData = data.get();
+    StopRequest stop;
+    NullSink sink;
+    const PhaseOutcome outcome = RunAtDepth(fileName.c_str(), job, sink, stop, GetParam().choice);
+    EXPECT_EQ(outcome.end, PhaseEnd::TransferFailed) << "a failed flush read as a done write";
+    EXPECT_TRUE(outcome.writing);
+    EXPECT_NE(outcome.error, 0u) << "the flush's failure has the system's reason";
+    DeleteFileA(fileName.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engines, FlushFailure,
+    testing::Values(DepthCase{"UringEightInFlight", EngineChoice::Any, {8, 1}},
+                    DepthCase{"ThreadsFourOnTwoThreads", EngineChoice::ThreadsOnly, {4, 2}}),
     [](const testing::TestParamInfo<DepthCase>& info) { return std::string(info.param.name); });
 
 } // namespace

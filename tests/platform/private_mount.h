@@ -62,9 +62,13 @@ protected:
     // inside the scratch directory. Its inode tables and journal are written out by mkfs, so the
     // kernel does not write them behind a test's back. Empty point when the machine has no free
     // loop device (the test should skip); a failure is recorded when mkfs or mount fail.
-    // sectorBytes, when given, is the loop device's sector size (logical and physical).
-    LoopMount MountExt4Loop(const std::string& name, int sizeMB, int sectorBytes = 0) {
-        const std::string image = scratch_.file(name + ".img");
+    // sectorBytes, when given, is the loop device's sector size (logical and physical);
+    // imageFolder, when given, holds the device's (sparse) backing file instead of the scratch
+    // directory: a small tmpfs there makes a device that runs out of room under the file system.
+    LoopMount MountExt4Loop(const std::string& name, int sizeMB, int sectorBytes = 0,
+                            const std::string& imageFolder = {}) {
+        const std::string image =
+            imageFolder.empty() ? scratch_.file(name + ".img") : imageFolder + "/" + name + ".img";
         const std::string point = scratch_.file(name);
         if (mkdir(point.c_str(), 0700) != 0) {
             ADD_FAILURE() << "mkdir " << point << ": " << std::strerror(errno);
