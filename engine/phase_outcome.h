@@ -24,9 +24,9 @@ struct PhaseOutcome {
     PhaseEnd end = PhaseEnd::Done;
     // Done: the measured time, at least 1 ms. Aborted: the time until the abort was seen.
     DWORD elapsedMs = 0;
-    // The same time on the monotonic clock, in ns, where the phase read it (at depth; 0 where
-    // only the millisecond tick timed it). Rates come from it when it is there: a phase of a
-    // few milliseconds is otherwise off by a tenth.
+    // The same time on the monotonic clock, in ns (0 where a test's tick stands in for the
+    // clocks). Rates come from it when it is there: a phase of a few milliseconds is otherwise
+    // off by a tenth.
     std::uint64_t elapsedNs = 0;
     // Aborted: the KB measured so far, one operation fewer than were performed.
     std::int32_t measuredKB = 0;

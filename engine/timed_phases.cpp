@@ -42,7 +42,7 @@ void AddLatency(PhaseOutcome& outcome, const LatencyHistogram& latency, std::uin
 } // namespace
 
 PhaseClock SystemClock() {
-    return {&TickCount, &CalendarSeconds};
+    return {&TickCount, &CalendarSeconds, &MonotonicNs};
 }
 
 struct PhaseRunner::Job {
@@ -107,6 +107,11 @@ PhaseOutcome PhaseRunner::Transfer(const Job& job) {
     sink_.PhaseStarting(job.phase, job.stepCount);
 
     const DWORD startTick = clock_.tickMs();
+    const std::uint64_t startNs = clock_.monotonicNs ? clock_.monotonicNs() : 0;
+    // The same span on the monotonic clock, at least 1 ns for a phase that took any time.
+    const auto elapsedNs = [&] {
+        return clock_.monotonicNs ? std::max<std::uint64_t>(clock_.monotonicNs() - startNs, 1) : 0;
+    };
     UniqueHandle file(
         CreateFileA(job.fileName, job.access, 0, nullptr, job.disposition, job.flags, nullptr));
     if (!file) {
@@ -179,6 +184,7 @@ PhaseOutcome PhaseRunner::Transfer(const Job& job) {
             PhaseOutcome outcome;
             outcome.end = PhaseEnd::Aborted;
             outcome.elapsedMs = clock_.tickMs() - startTick;
+            outcome.elapsedNs = elapsedNs();
             outcome.measuredKB = blockSizeKB * i;
             // The curve ends at the bytes really moved, i + 1 blocks, so that it never steps
             // back from a sample taken after this block; the measured KB count one fewer.
@@ -199,6 +205,7 @@ PhaseOutcome PhaseRunner::Transfer(const Job& job) {
     PhaseOutcome outcome;
     // A phase done within one step of the tick still took time: it never reads as an abort.
     outcome.elapsedMs = std::max<DWORD>(clock_.tickMs() - startTick, 1);
+    outcome.elapsedNs = elapsedNs();
     samples.push_back({outcome.elapsedMs, static_cast<std::uint64_t>(job.stepCount) *
                                               static_cast<std::uint64_t>(blockBytes)});
     outcome.samples = std::move(samples);
