@@ -4,6 +4,7 @@
 #include "cli_process.h"
 #include "platform/private_mount.h"
 #include "platform/uring_queue.h"
+#include "sustained_disk.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -224,5 +225,40 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(StopCase{"Hangup", SIGHUP, 129}, StopCase{"Interrupt", SIGINT, 130},
                     StopCase{"Terminate", SIGTERM, 143}, StopCase{"ClosedPipe", 0, 128 + SIGPIPE}),
     [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+
+// A device slowed to 1 MB/s (a blkio throttle on its loop device): a stop at depth 32 cancels
+// what the ring holds and ends at once, rather than after the device has worked through it.
+TEST_F(CliDepthRun, AStopOnASlowDeviceEndsPromptlyAndLeavesNoFile) {
+    sustained_disk::WriteThrottle throttle(disk_.loop, 1 << 20);
+    if (!throttle.Active()) GTEST_SKIP() << "no blkio throttle here (cgroup v1 blkio)";
+    const QString folder = QString::fromStdString(disk_.point);
+    QProcess process;
+    process.start(CliProgram(),
+                  {"--size-mb", "64", "--block-kb", "4", "--depth", "32", "--dir", folder, "--json",
+                   QString::fromStdString(scratch_.file("r.json"))});
+    ASSERT_TRUE(process.waitForStarted());
+    // Mid-write: the device has taken some of the file's blocks.
+    const std::optional<std::uint64_t> before = sustained_disk::WrittenBytes(disk_.loop);
+    ASSERT_TRUE(before.has_value());
+    const bool writing = QTest::qWaitFor(
+        [&] {
+            const std::optional<std::uint64_t> now = sustained_disk::WrittenBytes(disk_.loop);
+            return now && *now > *before + (256u << 10);
+        },
+        30000);
+    ASSERT_TRUE(writing) << QString::fromLocal8Bit(process.readAllStandardError()).toStdString();
+    QElapsedTimer sinceStop;
+    sinceStop.start();
+    ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), SIGINT), 0);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    const qint64 stoppedMs = sinceStop.elapsed();
+
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 130);
+    // Half a second is the promise; a shared machine gets some room, a device that worked
+    // through its queue first would take far longer.
+    EXPECT_LT(stoppedMs, 1500) << "stopped " << stoppedMs << " ms after the request";
+    EXPECT_TRUE(TestFilesIn(folder).isEmpty()) << "the test file is deleted";
+}
 
 } // namespace
