@@ -15,6 +15,7 @@
 
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDeadlineTimer>
 #include <QDoubleSpinBox>
 #include <QFontMetrics>
 #include <QFrame>
@@ -77,6 +78,8 @@ TfmDriveProfile::TfmDriveProfile(TfmMain& main, TResultsFolder* folder)
 }
 
 TfmDriveProfile::~TfmDriveProfile() {
+    // Only when the program ends (the main window owns this one): the worker is asked to stop
+    // and given a bounded while.
     StopAndWait();
 }
 
@@ -462,8 +465,13 @@ void TfmDriveProfile::SpeedChartClick() {
 }
 
 void TfmDriveProfile::closeEvent(QCloseEvent* event) {
-    // The profile ends with the window: its file is gone before the window is.
-    StopAndWait();
+    // The profile ends with the window. The window does not wait for it: the worker stops within
+    // a fraction of a second, deletes its file and reports its end as always, and the main
+    // window stays locked until then. A device that stops answering never freezes the window.
+    if (worker_) {
+        worker_->Stop();
+        cStatus->setText(QStringLiteral("Stopping…"));
+    }
     QWidget::closeEvent(event);
 }
 
@@ -471,5 +479,11 @@ void TfmDriveProfile::StopAndWait() {
     if (!worker_) return;
     worker_->Stop();
     thread_->quit();
-    thread_->wait();
+    // The program is ending: the worker has a while to delete its file. One that a device keeps
+    // from ending is left to finish on its own rather than destroyed while it runs.
+    if (thread_->wait(QDeadlineTimer(kLastWaitMs))) return;
+    thread_->setParent(nullptr);
+    TProfileWorker* worker = worker_.release();
+    connect(thread_, &QThread::finished, worker, &QObject::deleteLater);
+    connect(thread_, &QThread::finished, thread_, &QObject::deleteLater);
 }

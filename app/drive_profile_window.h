@@ -70,8 +70,9 @@ private:
     void ShowFigureStarting(const QString& name, int index, int count);
     void ShowProgress(int permille, quint32 leftMs);
     void ProfileEnded(const RunRecord& record, const QString& failure);
-    // Stops the worker and waits for its thread to end.
+    // Stops the worker and waits for its thread to end, at most kLastWaitMs.
     void StopAndWait();
+    static constexpr int kLastWaitMs = 5000;
 
     TfmMain& main_;
     TResultsFolder* folder_;

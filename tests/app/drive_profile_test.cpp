@@ -259,7 +259,8 @@ TEST_F(DriveProfileTest, StopMidProfileEndsItAndLeavesNoFile) {
         EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
 }
 
-// Closing either window ends a profile at once: the test file is gone when the close returns.
+// Closing either window ends a profile at once, without the window waiting for its worker: the
+// test file is gone as soon as the worker has stopped.
 enum class Closed { ProfileWindow, MainWindow };
 const char* NameOf(Closed closed) {
     return closed == Closed::ProfileWindow ? "ProfileWindow" : "MainWindow";
@@ -284,9 +285,9 @@ TEST_P(DriveProfileCloseTest, ClosingEndsTheProfileAndLeavesNoFile) {
         profile->close();
     else
         W().close();
-    EXPECT_TRUE(TestFiles().isEmpty()) << TestFiles().join(", ").toStdString();
     EXPECT_FALSE(profile->isVisible());
     ASSERT_TRUE(WaitUntilIdle(*profile));
+    EXPECT_TRUE(TestFiles().isEmpty()) << TestFiles().join(", ").toStdString();
     ASSERT_NE(profile->LastRecord(), nullptr);
     EXPECT_EQ(profile->LastRecord()->figures.back().result.end, PhaseEnd::Aborted);
 }
