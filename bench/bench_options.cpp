@@ -33,6 +33,7 @@ ParsedOptions ParseBenchOptions(int argc, char** argv) {
     std::string jsonPath = BenchOptions{}.jsonPath.toStdString();
     std::string fioProgram = BenchOptions{}.fioProgram.toStdString();
     bool varnelOnce = false;
+    bool varnelAtDepthOnce = false;
     std::string bareFile;
     bool bareFirst = false;
     bool noMemory = false;
@@ -70,18 +71,25 @@ ParsedOptions ParseBenchOptions(int argc, char** argv) {
     app.add_option("--fio", fioProgram, "the fio to run (default: fio on the PATH)");
     CLI::Option* depthOption =
         app.add_option("--depth", options.depth,
-                       "varnel-cli at this depth against fio --ioengine=io_uring --iodepth=N "
-                       "--direct=1, instead of the window against fio's psync")
+                       "Varnel's engine at this depth against fio --ioengine=io_uring "
+                       "--iodepth=N --direct=1, each phase time-based, instead of the window "
+                       "against fio's psync")
             ->check(CLI::Range(1, 1024));
     CLI::Option* threadsOption =
         app.add_option("--threads", options.threads,
-                       "with --depth: varnel-cli's threads and fio's --numjobs (default 1)")
+                       "with --depth: Varnel's threads and fio's --numjobs (default 1)")
             ->check(CLI::Range(1, 64));
+    CLI::Option* secondsOption =
+        app.add_option("--seconds", options.secondsPerPhase,
+                       "with --depth: each phase's time for Varnel and for fio (fio --time_based "
+                       "--runtime=S; default 3)")
+            ->check(CLI::Range(1, 3600));
     app.add_flag("--smoke", smoke,
                  "a quick check that the bench works: 32 MB, two rounds (both orders); exits 77 "
                  "without fio");
     // The comparison starts the bench again in this role for every Varnel run.
     app.add_flag("--varnel-once", varnelOnce)->group("");
+    app.add_flag("--varnel-at-depth-once", varnelAtDepthOnce)->group("");
     app.add_option("--bare-file", bareFile)->group("");
     app.add_flag("--bare-first", bareFirst)->group("");
 
@@ -95,6 +103,7 @@ ParsedOptions ParseBenchOptions(int argc, char** argv) {
 
     options.atDepth = depthOption->count() != 0 || threadsOption->count() != 0;
     options.varnelOnce = varnelOnce;
+    options.varnelAtDepthOnce = varnelAtDepthOnce;
     options.bareFile = QString::fromLocal8Bit(bareFile);
     options.bareFirst = bareFirst;
     options.directory = QString::fromLocal8Bit(directory);
@@ -116,17 +125,22 @@ ParsedOptions ParseBenchOptions(int argc, char** argv) {
     // Sizes the window would change on its own would not be the sizes asked for.
     if (static_cast<qint64>(options.blockSizeKB) > static_cast<qint64>(options.testSizeMB) * 1024)
         return Refuse(app, "The block may not be larger than the test file.");
-    if (!options.varnelOnce && options.measureMemory && options.testSizeMB > kMaxTestSizeMB / 4)
+    if (!options.varnelOnce && !options.atDepth && options.measureMemory &&
+        options.testSizeMB > kMaxTestSizeMB / 4)
         return Refuse(app, "The memory run at four times the size needs --size-mb of at most " +
                                std::to_string(kMaxTestSizeMB / 4) + ", or --no-memory.");
     // fio reads a colon in a file name as the start of the next name.
     if (options.directory.contains(QLatin1Char(':')))
         return Refuse(app, "The directory's path may not contain a colon.");
     if (options.atDepth && (options.varnelOnce || options.randomReadWrite))
-        return Refuse(app, "--depth and --threads run varnel-cli's read-only random phase, not "
+        return Refuse(app, "--depth and --threads run Varnel's read-only random phase, not "
                            "--varnel-once or --random rw.");
+    if (secondsOption->count() != 0 && !options.atDepth)
+        return Refuse(app, "--seconds times the phases at depth: it needs --depth or --threads.");
     if (options.varnelOnce && options.directory.isEmpty())
         return Refuse(app, "--varnel-once needs --dir.");
+    if (options.varnelAtDepthOnce && (!options.atDepth || options.directory.isEmpty()))
+        return Refuse(app, "--varnel-at-depth-once needs --depth and --dir.");
     if (!options.varnelOnce && (!options.bareFile.isEmpty() || options.bareFirst))
         return Refuse(app, "--bare-file and --bare-first need --varnel-once.");
     return {options, QString(), 0};

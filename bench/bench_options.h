@@ -28,11 +28,15 @@ struct BenchOptions {
     bool smoke = false;
     QString fioProgram = QStringLiteral("fio");
     QString jsonPath = QStringLiteral("bench-results.json");
-    // --depth N --threads T: varnel-cli at that depth against fio's io_uring engine instead of
-    // the window against the bare loop and fio's psync.
+    // --depth N --threads T: Varnel's engine at that depth against fio's io_uring engine instead
+    // of the window against the bare loop and fio's psync, each phase timed for secondsPerPhase.
     bool atDepth = false;
     int depth = 1;
     int threads = 1;
+    int secondsPerPhase = 3;
+    // With --depth: one timed Varnel run at depth in this process, its figures printed as one JSON
+    // line; the comparison at depth starts the bench again in this role for every Varnel run.
+    bool varnelAtDepthOnce = false;
 };
 
 struct ParsedOptions {

@@ -9,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStorageInfo>
@@ -23,17 +22,6 @@ void Say(const QString& text) {
     std::fflush(stdout);
 }
 
-// varnel-cli beside the bench in the build tree (cli/ next to bench/).
-QString VarnelCliProgram() {
-    return QFileInfo(QCoreApplication::applicationDirPath() + "/../cli/varnel-cli")
-        .absoluteFilePath();
-}
-
-QString PhaseText(const DepthPhase& phase) {
-    return QString::asprintf("%9.1f MB/s %10.0f IOPS", phase.mbPerSecond,
-                             phase.operationsPerSecond);
-}
-
 double CpuPerGB(const std::vector<DepthRound>& rounds, DepthToolRun DepthRound::*tool) {
     double cpu = 0;
     double bytes = 0;
@@ -45,16 +33,26 @@ double CpuPerGB(const std::vector<DepthRound>& rounds, DepthToolRun DepthRound::
 }
 
 QJsonObject PhaseJson(const DepthPhase& phase) {
-    return {{"mbPerSecond", phase.mbPerSecond}, {"operationsPerSecond", phase.operationsPerSecond}};
+    return {{"mbPerSecond", phase.mbPerSecond},
+            {"operationsPerSecond", phase.operationsPerSecond},
+            {"p50Us", phase.p50Us},
+            {"p99Us", phase.p99Us}};
 }
 
 QJsonObject ToolJson(const DepthToolRun& run) {
     QJsonObject phases;
     for (int phase = 0; phase < kPhaseCount; ++phase)
         phases[kPhaseNames[phase]] = PhaseJson(run.phases[phase]);
-    return {{"phases", phases},
-            {"movedBytes", static_cast<double>(run.movedBytes)},
-            {"cpuSeconds", run.cpuSeconds}};
+    QJsonObject json{{"phases", phases},
+                     {"movedBytes", static_cast<double>(run.movedBytes)},
+                     {"cpuSeconds", run.cpuSeconds}};
+    if (!run.commands[0].isEmpty()) {
+        QJsonObject commands;
+        for (int phase = 0; phase < kPhaseCount; ++phase)
+            commands[kPhaseNames[phase]] = QJsonArray::fromStringList(run.commands[phase]);
+        json["commands"] = commands;
+    }
+    return json;
 }
 
 } // namespace
@@ -62,19 +60,27 @@ QJsonObject ToolJson(const DepthToolRun& run) {
 DepthSummary SummarizeDepth(const std::vector<DepthRound>& rounds) {
     DepthSummary summary;
     for (int phase = 0; phase < kPhaseCount; ++phase) {
-        std::vector<double> varnelRates, fioRates, varnelIops, fioIops, ratios;
-        for (const DepthRound& round : rounds) {
-            varnelRates.push_back(round.varnel.phases[phase].mbPerSecond);
-            fioRates.push_back(round.fio.phases[phase].mbPerSecond);
-            varnelIops.push_back(round.varnel.phases[phase].operationsPerSecond);
-            fioIops.push_back(round.fio.phases[phase].operationsPerSecond);
+        const auto median = [&](DepthToolRun DepthRound::*tool, double DepthPhase::*figure) {
+            std::vector<double> values;
+            for (const DepthRound& round : rounds)
+                values.push_back((round.*tool).phases[phase].*figure);
+            return Median(values);
+        };
+        const auto medians = [&](DepthToolRun DepthRound::*tool) {
+            return DepthPhase{median(tool, &DepthPhase::mbPerSecond),
+                              median(tool, &DepthPhase::operationsPerSecond),
+                              median(tool, &DepthPhase::p50Us), median(tool, &DepthPhase::p99Us),
+                              median(tool, &DepthPhase::bytes)};
+        };
+        std::vector<double> ratios;
+        for (const DepthRound& round : rounds)
             if (round.fio.phases[phase].mbPerSecond > 0)
                 ratios.push_back(round.varnel.phases[phase].mbPerSecond /
                                  round.fio.phases[phase].mbPerSecond);
-        }
-        summary.varnel[phase] = {Median(varnelRates), Median(varnelIops)};
-        summary.fio[phase] = {Median(fioRates), Median(fioIops)};
+        summary.varnel[phase] = medians(&DepthRound::varnel);
+        summary.fio[phase] = medians(&DepthRound::fio);
         summary.ratio[phase] = Median(ratios);
+        if (!rounds.empty()) summary.fioCommands[phase] = rounds.front().fio.commands[phase];
     }
     summary.varnelCpuSecondsPerGB = CpuPerGB(rounds, &DepthRound::varnel);
     summary.fioCpuSecondsPerGB = CpuPerGB(rounds, &DepthRound::fio);
@@ -82,16 +88,31 @@ DepthSummary SummarizeDepth(const std::vector<DepthRound>& rounds) {
 }
 
 QString DepthSummaryText(const DepthShape& shape, const DepthSummary& summary) {
-    QString text = QString("%1 KB blocks, %2 in flight on each of %3 thread(s); medians:\n")
+    QString text = QString("%1 KB blocks, %2 in flight on each of %3 thread(s), every phase %4 s "
+                           "for each tool; medians:\n")
                        .arg(shape.sizes.blockSizeKB)
                        .arg(shape.depth)
-                       .arg(shape.threads);
+                       .arg(shape.threads)
+                       .arg(shape.secondsPerPhase);
+    text += "phase   Varnel MB/s  Varnel IOPS   fio MB/s    fio IOPS  Varnel/fio   Varnel p50 "
+            "/ p99 us   fio clat p50 / p99 us\n";
+    for (int phase = 0; phase < kPhaseCount; ++phase) {
+        const DepthPhase& varnel = summary.varnel[phase];
+        const DepthPhase& fio = summary.fio[phase];
+        text += QString::asprintf(
+            "%-6s %12.1f %12.0f %10.1f %11.0f %11.2f%s %10.1f / %-9.1f %10.1f / %.1f\n",
+            kPhaseNames[phase], varnel.mbPerSecond, varnel.operationsPerSecond, fio.mbPerSecond,
+            fio.operationsPerSecond, summary.ratio[phase],
+            summary.ratio[phase] >= kMinDepthRateRatio ? " " : "*", varnel.p50Us, varnel.p99Us,
+            fio.p50Us, fio.p99Us);
+    }
+    text += "(* below 1.0; Varnel's latency is each operation's from submission to completion, "
+            "fio's its completion latency, clat)\n";
+    text += "fio ran:\n";
     for (int phase = 0; phase < kPhaseCount; ++phase)
-        text += QString("%1  Varnel %2   fio %3   Varnel/fio %4%5\n")
-                    .arg(QString(kPhaseNames[phase]).leftJustified(6))
-                    .arg(PhaseText(summary.varnel[phase]), PhaseText(summary.fio[phase]))
-                    .arg(summary.ratio[phase], 0, 'f', 2)
-                    .arg(summary.ratio[phase] >= kMinDepthRateRatio ? "" : "  (below 1.0)");
+        text += QString("  %1 %2\n")
+                    .arg(QString(kPhaseNames[phase]).leftJustified(6),
+                         summary.fioCommands[phase].join(' '));
     const double cpuRatio = summary.fioCpuSecondsPerGB > 0
                                 ? summary.varnelCpuSecondsPerGB / summary.fioCpuSecondsPerGB
                                 : 0;
@@ -119,6 +140,7 @@ QJsonObject DepthResultsJson(const DepthShape& shape, const QString& where,
             {"blockSizeKB", shape.sizes.blockSizeKB},
             {"depth", shape.depth},
             {"threads", shape.threads},
+            {"secondsPerPhase", shape.secondsPerPhase},
             {"rounds", roundList},
             {"medians", medians},
             {"varnelCpuSecondsPerGB", summary.varnelCpuSecondsPerGB},
@@ -132,13 +154,11 @@ int RunDepthComparison(const BenchOptions& options) {
                      qPrintable(options.fioProgram));
         return options.smoke ? 77 : 2;
     }
-    const QString varnelCli = VarnelCliProgram();
-    if (!QFileInfo(varnelCli).isExecutable()) {
-        std::fprintf(stderr, "varnel_bench: %s is not built.\n", qPrintable(varnelCli));
-        return 2;
-    }
-    const DepthShape shape{
-        {options.testSizeMB, options.blockSizeKB}, options.depth, options.threads};
+    const QString benchProgram = QCoreApplication::applicationFilePath();
+    const DepthShape shape{{options.testSizeMB, options.blockSizeKB},
+                           options.depth,
+                           options.threads,
+                           options.secondsPerPhase};
     InstallInterruptHandler();
     try {
         std::vector<DepthRound> rounds;
@@ -160,20 +180,21 @@ int RunDepthComparison(const BenchOptions& options) {
                     (ramDevice ? ramDevice->Description() : QString::fromUtf8(storage.device())) +
                     ")";
             Say(QString("Varnel at depth against %1 --ioengine=io_uring in %2: %3 MB, %4 KB "
-                        "blocks, depth %5, %6 thread(s), %7 round(s)")
+                        "blocks, depth %5, %6 thread(s), %7 s per phase, %8 round(s)")
                     .arg(fioVersion, where)
                     .arg(options.testSizeMB)
                     .arg(options.blockSizeKB)
                     .arg(options.depth)
                     .arg(options.threads)
+                    .arg(options.secondsPerPhase)
                     .arg(options.pairs));
             // The order turns round every round, so that neither tool always finds the disk
             // fresh.
             for (int number = 1; number <= options.pairs; ++number) {
                 DepthRound round;
                 const auto runVarnel = [&] {
-                    round.varnel = RunVarnelAtDepth(varnelCli, directory.Path(), shape);
-                    directory.CheckClean("varnel-cli");
+                    round.varnel = RunVarnelAtDepth(benchProgram, directory.Path(), shape);
+                    directory.CheckClean("Varnel");
                 };
                 const auto runFio = [&] {
                     round.fio = RunFioAtDepth(options.fioProgram, directory.FioFileName(), shape);

@@ -1,7 +1,8 @@
 #pragma once
-// The comparison at depth (--depth N --threads T): varnel-cli and fio's io_uring engine in
-// alternating rounds on one directory, each phase's MB/s and operations per second, the CPU
-// seconds per GB moved, and Varnel's ratio to fio. Prints the summary and writes the JSON;
+// The comparison at depth (--depth N --threads T): Varnel's engine and fio's io_uring engine in
+// alternating rounds on one directory, each phase timed for the same seconds: each phase's MB/s,
+// operations per second and latency percentiles, the CPU seconds per GB moved, Varnel's ratio to
+// fio, and fio's command lines. Prints the summary and writes the JSON;
 // returns the exit code (0 when it measured, whether or not the targets were met).
 
 #include "bench/bench_options.h"
@@ -18,8 +19,9 @@ struct DepthRound {
 struct DepthSummary {
     std::array<DepthPhase, kPhaseCount> varnel{}; // medians over the rounds
     std::array<DepthPhase, kPhaseCount> fio{};
-    std::array<double, kPhaseCount> ratio{}; // median of the rounds' Varnel/fio MB/s
-    double varnelCpuSecondsPerGB = 0;        // all rounds' CPU over all their bytes
+    std::array<double, kPhaseCount> ratio{};          // median of the rounds' Varnel/fio MB/s
+    std::array<QStringList, kPhaseCount> fioCommands; // the first round's
+    double varnelCpuSecondsPerGB = 0;                 // all rounds' CPU over all their bytes
     double fioCpuSecondsPerGB = 0;
 };
 

@@ -56,6 +56,8 @@ TEST_P(AcceptedOptions, SetWhatTheySay) {
     EXPECT_EQ(got.atDepth, expected.atDepth);
     EXPECT_EQ(got.depth, expected.depth);
     EXPECT_EQ(got.threads, expected.threads);
+    EXPECT_EQ(got.secondsPerPhase, expected.secondsPerPhase);
+    EXPECT_EQ(got.varnelAtDepthOnce, expected.varnelAtDepthOnce);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -125,6 +127,30 @@ INSTANTIATE_TEST_SUITE_P(
                          o.depth = 1024;
                          o.threads = 64;
                      }},
+        AcceptedCase{"AtDepthForLonger",
+                     {"--depth", "32", "--seconds", "10"},
+                     [](BenchOptions& o) {
+                         o.atDepth = true;
+                         o.depth = 32;
+                         o.secondsPerPhase = 10;
+                     }},
+        // The memory runs belong to the window's comparison, not to the one at depth.
+        AcceptedCase{"AtDepthOnALargeFile",
+                     {"--depth", "8", "--size-mb", "40000"},
+                     [](BenchOptions& o) {
+                         o.atDepth = true;
+                         o.depth = 8;
+                         o.testSizeMB = 40000;
+                     }},
+        AcceptedCase{"OneTimedVarnelRunAtDepth",
+                     {"--varnel-at-depth-once", "--dir", "/d", "--depth", "32", "--seconds", "2"},
+                     [](BenchOptions& o) {
+                         o.varnelAtDepthOnce = true;
+                         o.directory = "/d";
+                         o.atDepth = true;
+                         o.depth = 32;
+                         o.secondsPerPhase = 2;
+                     }},
         AcceptedCase{"OneVarnelRun",
                      {"--varnel-once", "--dir", "/d", "--size-mb", "20"},
                      [](BenchOptions& o) {
@@ -192,7 +218,15 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"MoreThreadsThanTheEngine", {"--threads", "65"}, "--threads"},
         RefusedCase{"DepthWithReadWrite",
                     {"--depth", "8", "--random", "rw"},
-                    "--depth and --threads run varnel-cli's read-only random phase"},
+                    "--depth and --threads run Varnel's read-only random phase"},
+        RefusedCase{"SecondsWithoutDepth", {"--seconds", "5"}, "--seconds times the phases"},
+        RefusedCase{"NoSeconds", {"--depth", "4", "--seconds", "0"}, "--seconds"},
+        RefusedCase{"TimedVarnelRunWithoutDepth",
+                    {"--varnel-at-depth-once", "--dir", "/d"},
+                    "--varnel-at-depth-once needs --depth and --dir."},
+        RefusedCase{"TimedVarnelRunWithoutDirectory",
+                    {"--varnel-at-depth-once", "--depth", "4"},
+                    "--varnel-at-depth-once needs --depth and --dir."},
         RefusedCase{"BareLoopOutsideAVarnelRun",
                     {"--bare-file", "/d/bare.dat"},
                     "--bare-file and --bare-first need --varnel-once."}),
@@ -204,10 +238,11 @@ TEST(BenchOptions, HelpIsTheUsageAndSucceeds) {
     EXPECT_EQ(parsed.exitCode, 0);
     for (const char* option :
          {"--dir", "--ram-device", "--size-mb", "--block-kb", "--pairs", "--cpu", "--random",
-          "--no-memory", "--json", "--fio", "--depth", "--threads", "--smoke"})
+          "--no-memory", "--json", "--fio", "--depth", "--threads", "--seconds", "--smoke"})
         EXPECT_TRUE(parsed.message.contains(option)) << option;
     // The children's roles are the bench's own business.
-    for (const char* option : {"--varnel-once", "--bare-file", "--bare-first"})
+    for (const char* option :
+         {"--varnel-once", "--varnel-at-depth-once", "--bare-file", "--bare-first"})
         EXPECT_FALSE(parsed.message.contains(option)) << option;
 }
 
