@@ -156,8 +156,8 @@ class CliProfileOnDevice : public PrivateMountTest {};
 // Direct I/O on a device of its own: the device moved at least every byte of every figure, and
 // the queue it saw was deeper with 32 in flight than with one.
 TEST_F(CliProfileOnDevice, TheDeviceCarriesEveryFigure) {
-    const LoopMount disk = MountExt4Loop("disk", 128);
-    if (disk.point.empty() && !HasFailure()) GTEST_SKIP() << "no loop device";
+    const LoopMount disk = MountExt4Loop("disk", 128, 0, LoopIo::Direct);
+    if (disk.point.empty() && !HasFailure()) GTEST_SKIP() << "no loop device with direct I/O";
     ASSERT_FALSE(disk.point.empty());
     const QString json = QString::fromStdString(scratch_.file("profile.json"));
     const CliResult result = RunCli({"profile", "--size-mb", "64", "--seconds", "0.2", "--dir",
