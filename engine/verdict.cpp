@@ -84,6 +84,23 @@ PhaseTraffic TrafficOf(TimedPhase phase, const RunPlan& plan, bool randomReadWri
     return traffic;
 }
 
+PhaseTraffic OneWayTraffic(TransferKind transfer, std::uint64_t movedBytes, DWORD openFlags) {
+    PhaseTraffic traffic;
+    traffic.direct = (openFlags & FILE_FLAG_NO_BUFFERING) != 0;
+    switch (transfer) {
+    case TransferKind::Read:
+        traffic.readBytes = movedBytes;
+        break;
+    case TransferKind::Write:
+        traffic.writtenBytes = movedBytes;
+        break;
+    case TransferKind::ReadWrite:
+        // Not one way: no traffic, and the device's sum is judged against the bytes.
+        break;
+    }
+    return traffic;
+}
+
 Verdict JudgeVerdict(const VerdictFacts& facts) {
     if (facts.memoryBacked) return Verdict::Memory;
     // The device's counters count what reached the loop device, not what reached the disk.

@@ -21,6 +21,10 @@ struct PhaseTraffic {
 // of each pair) and reads the odd ones.
 PhaseTraffic TrafficOf(TimedPhase phase, const RunPlan& plan, bool randomReadWrite);
 
+// A stretch that only reads or only writes the bytes it moved, opened with the given flags: a
+// profile's figure, the sustained write. A mixed transfer gives none.
+PhaseTraffic OneWayTraffic(TransferKind transfer, std::uint64_t movedBytes, DWORD openFlags);
+
 // A loop device beneath the folder that reaches its backing file through the page cache: the
 // cache serves its reads and takes its writes, whatever its own counters say.
 struct CachedLoopDevice {

@@ -172,6 +172,15 @@ TEST_F(CliProfileOnDevice, TheDeviceCarriesEveryFigure) {
         ASSERT_TRUE(result.at("deviceBytes").is_number()) << result.dump();
         EXPECT_GE(result.at("deviceBytes").get<std::uint64_t>(),
                   result.at("bytes").get<std::uint64_t>());
+        // Each direction apart, and the figure's own carried every byte.
+        ASSERT_TRUE(result.at("deviceReadBytes").is_number()) << result.dump();
+        ASSERT_TRUE(result.at("deviceWrittenBytes").is_number()) << result.dump();
+        EXPECT_EQ(result.at("deviceBytes").get<std::uint64_t>(),
+                  result.at("deviceReadBytes").get<std::uint64_t>() +
+                      result.at("deviceWrittenBytes").get<std::uint64_t>());
+        const char* own =
+            figure.at("transfer") == "read" ? "deviceReadBytes" : "deviceWrittenBytes";
+        EXPECT_GE(result.at(own).get<std::uint64_t>(), result.at("bytes").get<std::uint64_t>());
         EXPECT_EQ(result.at("verdict"), "disk");
     }
     EXPECT_EQ(TableRows(result).size(), 8);

@@ -1,5 +1,6 @@
 // The verdict on a completed phase: each rule, its order, and the sentences people read.
 #include "engine/verdict.h"
+#include "platform/file_api.h"
 
 #include <gtest/gtest.h>
 
@@ -340,6 +341,20 @@ INSTANTIATE_TEST_SUITE_P(
         ApartCase{"RandomReadWriteWritesShortDirect", TimedPhase::Random, true, CacheMode::Disabled,
                   5, 1, Verdict::Compressed}),
     [](const testing::TestParamInfo<ApartCase>& info) { return std::string(info.param.name); });
+
+// A stretch that moves its bytes one way: a profile's figure, the sustained write.
+TEST(OneWayTraffic, SendsTheBytesTheWayTheTransferGoes) {
+    const PhaseTraffic read = OneWayTraffic(TransferKind::Read, 7 * kMB, FILE_FLAG_NO_BUFFERING);
+    EXPECT_EQ(read.readBytes, 7 * kMB);
+    EXPECT_EQ(read.writtenBytes, 0u);
+    EXPECT_TRUE(read.direct);
+    const PhaseTraffic write = OneWayTraffic(TransferKind::Write, 9 * kMB, 0);
+    EXPECT_EQ(write.readBytes, 0u);
+    EXPECT_EQ(write.writtenBytes, 9 * kMB);
+    EXPECT_FALSE(write.direct);
+    const PhaseTraffic mixed = OneWayTraffic(TransferKind::ReadWrite, 9 * kMB, 0);
+    EXPECT_EQ(mixed.readBytes + mixed.writtenBytes, 0u) << "judged by the sum instead";
+}
 
 TEST(VerdictSentence, SaysWhatTheDiskWroteOfAnUncachedWrite) {
     VerdictFacts facts = Facts(100 * kMB, 12 * kMB, 900.0);
