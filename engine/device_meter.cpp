@@ -50,6 +50,14 @@ std::optional<std::uint64_t> DeviceMeter::BytesSinceStart() const {
     return moved->readBytes + moved->writtenBytes;
 }
 
+void DeviceMeter::CountMovedInto(PhaseOutcome& outcome) const {
+    const std::optional<DeviceCounters> moved = MovedSinceStart();
+    if (!moved) return;
+    outcome.deviceReadBytes = moved->readBytes;
+    outcome.deviceWrittenBytes = moved->writtenBytes;
+    outcome.deviceBytes = moved->readBytes + moved->writtenBytes;
+}
+
 std::optional<double> DeviceMeter::QueueDepthSinceStart() const {
     if (!start_ || !start_->timeInQueueMs) return std::nullopt;
     const std::optional<DeviceCounters> now = ReadAll();

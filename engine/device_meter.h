@@ -3,6 +3,7 @@
 // the kernel's counters: whether a phase's bytes reached the disk or a cache served them. The
 // counters are the devices', so other processes' I/O on them during the stretch counts too.
 
+#include "engine/phase_outcome.h"
 #include "platform/block_device.h"
 #include "platform/storage_identity.h"
 
@@ -32,6 +33,9 @@ public:
     std::optional<DeviceCounters> MovedSinceStart() const;
     // Read and written together.
     std::optional<std::uint64_t> BytesSinceStart() const;
+    // Sets the outcome's device bytes, read and written apart and together, to those since
+    // Start; leaves them none when they are not known.
+    void CountMovedInto(PhaseOutcome& outcome) const;
     // The average number of operations the device had queued or in flight since Start (its
     // time-in-queue over the wall time); none without a device or its counter.
     std::optional<double> QueueDepthSinceStart() const;

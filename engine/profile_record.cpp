@@ -2,6 +2,7 @@
 
 #include "engine/phase_record.h"
 #include "engine/result_lines.h"
+#include "engine/verdict.h"
 #include "platform/win_types.h"
 
 PhaseRecord RecordProfileFigure(TimedPhase phase, const PhaseOutcome& outcome) {
@@ -9,6 +10,8 @@ PhaseRecord RecordProfileFigure(TimedPhase phase, const PhaseOutcome& outcome) {
     record.phase = phase;
     record.end = outcome.end;
     record.deviceBytes = outcome.deviceBytes;
+    record.deviceReadBytes = outcome.deviceReadBytes;
+    record.deviceWrittenBytes = outcome.deviceWrittenBytes;
     record.samples = outcome.samples;
     record.latency = RecordedLatency(outcome.latency);
     record.deviceQueueDepth = outcome.deviceQueueDepth;
@@ -30,4 +33,10 @@ PhaseRecord RecordProfileFigure(TimedPhase phase, const PhaseOutcome& outcome) {
         break;
     }
     return record;
+}
+
+void JudgeProfileFigure(const StorageIdentity& storage, DWORD openFlags,
+                        ProfileFigureRecord& figure) {
+    JudgePhase(storage, figure.result,
+               OneWayTraffic(figure.transfer, figure.result.bytes, openFlags));
 }

@@ -76,8 +76,9 @@ bool ProfileRun::PrepareBuffer() {
 }
 
 void ProfileRun::CreateTestFile(const char* directory, const SystemRoots& roots) {
-    meter_.emplace(directory);
+    // One look at the storage: the counters read the devices the identity names.
     storage_ = IdentifyStorage(directory, roots);
+    meter_.emplace(storage_, roots);
     testFile_.emplace(directory);
 }
 
@@ -88,8 +89,8 @@ PhaseOutcome ProfileRun::Measured(const DepthJob& job, ProfileObserver& observer
     ProgressRelay relay(observer, job.durationMs);
     PhaseOutcome outcome = RunAtDepth(FileName(), job, relay, stop_, choice);
     if (meter_) {
-        outcome.deviceBytes = meter_->BytesSinceStart();
         outcome.deviceQueueDepth = meter_->QueueDepthSinceStart();
+        meter_->CountMovedInto(outcome);
     }
     return outcome;
 }
@@ -125,7 +126,7 @@ ProfileResult ProfileRun::Run(ProfileObserver& observer, EngineChoice choice) {
         const PhaseOutcome outcome = Measured(job, observer, choice);
         ProfileFigureRecord record{step.figure, step.transfer,
                                    RecordProfileFigure(job.phase, outcome)};
-        JudgePhase(storage_, record.result);
+        JudgeProfileFigure(storage_, job.openFlags, record);
         result.figures.push_back(record);
         observer.FigureFinished(result.figures.back(), outcome);
         if (!outcome.Done()) break;

@@ -17,7 +17,8 @@
 
 enum class Verdict {
     Disk,           // the device moved at least 95 % of the phase's bytes
-    Cache,          // it moved less: a cache served the rest
+    Cache,          // it moved less, or a loop device beneath works through the page cache:
+                    // a cache served the rest
     Compressed,     // it wrote clearly less than an uncached write sent: a compressing or
                     // deduplicating layer kept the rest from it
     Memory,         // the folder is held in memory (tmpfs, ramfs)

@@ -100,6 +100,12 @@ private:
 
 } // namespace
 
+void JudgeSustainedWrite(const StorageIdentity& storage, const RunPlan& plan, PhaseRecord& write) {
+    // The file system's reads of its metadata do not make up for bytes the disk never took.
+    JudgePhase(storage, write,
+               OneWayTraffic(TransferKind::Write, write.bytes, plan.sequentialFlags));
+}
+
 SustainedOutcome WriteSustained(TestRun& run, std::uint64_t reserveBytes,
                                 const SustainedWatch& watch, ProgressSink& face) {
     const RunPlan& plan = run.Plan();
@@ -110,11 +116,11 @@ SustainedOutcome WriteSustained(TestRun& run, std::uint64_t reserveBytes,
     PhaseOutcome outcome =
         TimePhase(TimedPhase::Write, run.FileName(), run.Buffer(), plan, false, sink, run.Stop());
     outcome = WithCreationReason(outcome, run.FileName(), run.CreationError());
-    outcome.deviceBytes = meter.BytesSinceStart();
+    meter.CountMovedInto(outcome);
 
     SustainedOutcome sustained;
     sustained.write = RecordPhase(TimedPhase::Write, outcome, plan);
-    JudgePhase(run.Storage(), sustained.write);
+    JudgeSustainedWrite(run.Storage(), plan, sustained.write);
     sustained.temperatures = std::move(sink.temperatures);
     if (outcome.Done())
         sustained.end = SustainedEnd::Done;

@@ -30,6 +30,10 @@ struct SustainedOutcome {
 SustainedOutcome WriteSustained(TestRun& run, std::uint64_t reserveBytes,
                                 const SustainedWatch& watch, ProgressSink& face);
 
+// The verdict on the completed write: its bytes against what the device wrote, uncached where
+// the plan bypasses the cache. Clears it for a write that did not complete.
+void JudgeSustainedWrite(const StorageIdentity& storage, const RunPlan& plan, PhaseRecord& write);
+
 // The MB/s of a short write at the file's start: at most probeMs and at most probeBytes (whole
 // blocks), stopped at once by the run's stop request; none when it failed or was stopped.
 std::optional<double> ProbeWriteMBPerSecond(TestRun& run, std::uint32_t probeMs,

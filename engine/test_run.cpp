@@ -44,11 +44,7 @@ PhaseRecord TestRun::RunPhase(TimedPhase phase, RunObserver& observer, PhaseOutc
         outcome = WithCreationReason(outcome, FileName(), CreationError());
     if (meter_) {
         outcome.deviceQueueDepth = meter_->QueueDepthSinceStart();
-        if (const std::optional<DeviceCounters> moved = meter_->MovedSinceStart()) {
-            outcome.deviceReadBytes = moved->readBytes;
-            outcome.deviceWrittenBytes = moved->writtenBytes;
-            outcome.deviceBytes = moved->readBytes + moved->writtenBytes;
-        }
+        meter_->CountMovedInto(outcome);
     }
     PhaseRecord record = RecordPhase(phase, outcome, plan_);
     JudgePhase(storage_, record, TrafficOf(phase, plan_, readWrite));

@@ -84,8 +84,27 @@ PhaseTraffic TrafficOf(TimedPhase phase, const RunPlan& plan, bool randomReadWri
     return traffic;
 }
 
+PhaseTraffic OneWayTraffic(TransferKind transfer, std::uint64_t movedBytes, DWORD openFlags) {
+    PhaseTraffic traffic;
+    traffic.direct = (openFlags & FILE_FLAG_NO_BUFFERING) != 0;
+    switch (transfer) {
+    case TransferKind::Read:
+        traffic.readBytes = movedBytes;
+        break;
+    case TransferKind::Write:
+        traffic.writtenBytes = movedBytes;
+        break;
+    case TransferKind::ReadWrite:
+        // Not one way: no traffic, and the device's sum is judged against the bytes.
+        break;
+    }
+    return traffic;
+}
+
 Verdict JudgeVerdict(const VerdictFacts& facts) {
     if (facts.memoryBacked) return Verdict::Memory;
+    // The device's counters count what reached the loop device, not what reached the disk.
+    if (facts.cachedLoop) return Verdict::Cache;
     if (!facts.hasCountedDevice) return Verdict::Unknown;
     if (ApartKnown(facts)) {
         const bool writesShort = Short(*facts.deviceWrittenBytes, facts.traffic.writtenBytes);
@@ -114,6 +133,12 @@ std::string VerdictSentence(Verdict verdict, const VerdictFacts& facts) {
     case Verdict::Disk:
         return {};
     case Verdict::Cache:
+        if (facts.cachedLoop)
+            return "the loop device " + facts.cachedLoop->name +
+                   " reads and writes its backing file " +
+                   (facts.cachedLoop->backingFile.empty() ? std::string()
+                                                          : facts.cachedLoop->backingFile + " ") +
+                   "through the page cache; the figure is the cache's, not the disk's";
         return "the disk moved " + std::to_string(MovedPercent(facts)) +
                "% of these bytes; the figure is mostly the cache's";
     case Verdict::Compressed:
@@ -152,6 +177,12 @@ VerdictFacts VerdictFactsOf(const StorageIdentity& storage, const PhaseRecord& p
     facts.memoryBacked = HeldInMemory(storage.fileSystemType);
     facts.fileSystemType = storage.fileSystemType;
     facts.mbPerSecond = phase.mbPerSecond.value_or(0.0);
+    for (const DiskIdentity& disk : storage.disks) {
+        if (disk.transport == Transport::Loop && disk.loopDirectIo == false) {
+            facts.cachedLoop = CachedLoopDevice{disk.name, disk.backingFile};
+            break;
+        }
+    }
     std::uint64_t linkSum = 0;
     bool everyLinkStated = !storage.disks.empty();
     for (const DiskIdentity& disk : storage.disks) {

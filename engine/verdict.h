@@ -21,6 +21,17 @@ struct PhaseTraffic {
 // of each pair) and reads the odd ones.
 PhaseTraffic TrafficOf(TimedPhase phase, const RunPlan& plan, bool randomReadWrite);
 
+// A stretch that only reads or only writes the bytes it moved, opened with the given flags: a
+// profile's figure, the sustained write. A mixed transfer gives none.
+PhaseTraffic OneWayTraffic(TransferKind transfer, std::uint64_t movedBytes, DWORD openFlags);
+
+// A loop device beneath the folder that reaches its backing file through the page cache: the
+// cache serves its reads and takes its writes, whatever its own counters say.
+struct CachedLoopDevice {
+    std::string name;        // loop3
+    std::string backingFile; // empty when sysfs did not name it
+};
+
 struct VerdictFacts {
     std::uint64_t phaseBytes = 0;
     std::optional<std::uint64_t> deviceBytes; // what the device read and wrote during the phase
@@ -33,15 +44,17 @@ struct VerdictFacts {
     bool hasCountedDevice = false; // the folder has a block device with counters
     bool memoryBacked = false;     // the folder is on tmpfs or ramfs
     std::string fileSystemType;    // named in the memory sentence
+    // A loop device beneath that works through the page cache; none for any other storage.
+    std::optional<CachedLoopDevice> cachedLoop;
     // The most the disks' stated links carry together; none unless every disk states its link.
     std::optional<std::uint64_t> linkBitsPerSecond;
     std::string linkText;     // the stated link as shown to a person, for the sentence
     double mbPerSecond = 0.0; // the phase's rate, MB = 1048576 bytes
 };
 
-// Judged in this order: memory, unknown, compressed or deduplicated (an uncached write the
-// device wrote less than 95 % of: every block carries the same data), cache, faster than the
-// link, disk.
+// Judged in this order: memory, cache (a loop device beneath that reads and writes through the
+// page cache), unknown, compressed or deduplicated (an uncached write the device wrote less than
+// 95 % of: every block carries the same data), cache, faster than the link, disk.
 Verdict JudgeVerdict(const VerdictFacts& facts);
 
 // The sentence that explains a verdict other than disk, in the figures of the facts; empty for
@@ -50,7 +63,8 @@ std::string VerdictSentence(Verdict verdict, const VerdictFacts& facts);
 
 // The facts of a completed phase on the given storage. The link ceiling is the sum of the disks'
 // stated links: a phase spread over several disks (a stripe, a mirror's reads) can carry more
-// than one link, and "faster than the link" must be certain.
+// than one link, and "faster than the link" must be certain. The first loop device the system
+// says works through the page cache is the cached loop; one whose way is not known is none.
 // Without the traffic (an empty one), the device's sum is judged against the phase's bytes.
 VerdictFacts VerdictFactsOf(const StorageIdentity& storage, const PhaseRecord& phase,
                             const PhaseTraffic& traffic = {});

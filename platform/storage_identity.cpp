@@ -235,6 +235,8 @@ DiskIdentity DescribeDisk(const SysfsTree& tree, const std::string& name,
         break;
     case Transport::Loop:
         disk.backingFile = ReadAttribute(directory / "loop" / "backing_file");
+        if (const std::optional<std::uint64_t> dio = ReadUnsigned(directory / "loop" / "dio"))
+            disk.loopDirectIo = *dio != 0;
         break;
     default:
         break;

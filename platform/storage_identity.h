@@ -41,6 +41,10 @@ struct DiskIdentity {
     Transport transport = Transport::Unknown;
     std::optional<LinkRate> link;
     std::string backingFile; // a loop device's file
+    // A loop device's: whether it reaches its backing file with direct I/O (loop/dio), or
+    // through the page cache, which then serves its reads and takes its writes. None for other
+    // disks, where sysfs does not say, and in a record read back (the record does not keep it).
+    std::optional<bool> loopDirectIo;
 };
 
 // A layer between the counted device and the disks: "partition", "dm-crypt", "lvm", "dm", "md".

@@ -26,8 +26,8 @@ protected:
 };
 
 TEST_F(CliDeviceTest, DirectRunIsCarriedByTheDeviceInEveryPhase) {
-    const LoopMount disk = MountExt4Loop("disk", 64);
-    if (disk.point.empty() && !HasFailure()) GTEST_SKIP() << "no loop device";
+    const LoopMount disk = MountExt4Loop("disk", 64, 0, LoopIo::Direct);
+    if (disk.point.empty() && !HasFailure()) GTEST_SKIP() << "no loop device with direct I/O";
     ASSERT_FALSE(disk.point.empty());
     CliResult result;
     const nlohmann::json record = RunWithReport(
@@ -75,8 +75,8 @@ TEST_F(CliDeviceTest, DirectRunIsCarriedByTheDeviceInEveryPhase) {
 // (the write may not even have reached the disk), so the read phase barely touches the device,
 // and the verdict says the figure is the cache's.
 TEST_F(CliDeviceTest, CachedReadOfASmallFileIsJudgedTheCaches) {
-    const LoopMount disk = MountExt4Loop("disk", 64);
-    if (disk.point.empty() && !HasFailure()) GTEST_SKIP() << "no loop device";
+    const LoopMount disk = MountExt4Loop("disk", 64, 0, LoopIo::Direct);
+    if (disk.point.empty() && !HasFailure()) GTEST_SKIP() << "no loop device with direct I/O";
     ASSERT_FALSE(disk.point.empty());
     CliResult result;
     const nlohmann::json record =

@@ -156,8 +156,8 @@ class CliProfileOnDevice : public PrivateMountTest {};
 // Direct I/O on a device of its own: the device moved at least every byte of every figure, and
 // the queue it saw was deeper with 32 in flight than with one.
 TEST_F(CliProfileOnDevice, TheDeviceCarriesEveryFigure) {
-    const LoopMount disk = MountExt4Loop("disk", 128);
-    if (disk.point.empty() && !HasFailure()) GTEST_SKIP() << "no loop device";
+    const LoopMount disk = MountExt4Loop("disk", 128, 0, LoopIo::Direct);
+    if (disk.point.empty() && !HasFailure()) GTEST_SKIP() << "no loop device with direct I/O";
     ASSERT_FALSE(disk.point.empty());
     const QString json = QString::fromStdString(scratch_.file("profile.json"));
     const CliResult result = RunCli({"profile", "--size-mb", "64", "--seconds", "0.2", "--dir",
@@ -172,6 +172,15 @@ TEST_F(CliProfileOnDevice, TheDeviceCarriesEveryFigure) {
         ASSERT_TRUE(result.at("deviceBytes").is_number()) << result.dump();
         EXPECT_GE(result.at("deviceBytes").get<std::uint64_t>(),
                   result.at("bytes").get<std::uint64_t>());
+        // Each direction apart, and the figure's own carried every byte.
+        ASSERT_TRUE(result.at("deviceReadBytes").is_number()) << result.dump();
+        ASSERT_TRUE(result.at("deviceWrittenBytes").is_number()) << result.dump();
+        EXPECT_EQ(result.at("deviceBytes").get<std::uint64_t>(),
+                  result.at("deviceReadBytes").get<std::uint64_t>() +
+                      result.at("deviceWrittenBytes").get<std::uint64_t>());
+        const char* own =
+            figure.at("transfer") == "read" ? "deviceReadBytes" : "deviceWrittenBytes";
+        EXPECT_GE(result.at(own).get<std::uint64_t>(), result.at("bytes").get<std::uint64_t>());
         EXPECT_EQ(result.at("verdict"), "disk");
     }
     EXPECT_EQ(TableRows(result).size(), 8);

@@ -113,6 +113,18 @@ TEST_F(CliSustained, AtDepthTheEngineAtDepthWritesThePlannedAmount) {
     EXPECT_EQ(write["outcome"], "done");
     EXPECT_EQ(write["bytes"], 64 * kMB);
     EXPECT_EQ(record["sustained"]["end"], "done");
+    // The device's bytes each way; the loop device reaches its file through the page cache, so
+    // whatever it wrote, the write is the cache's.
+    ASSERT_TRUE(write["deviceReadBytes"].is_number()) << write.dump();
+    ASSERT_TRUE(write["deviceWrittenBytes"].is_number()) << write.dump();
+    EXPECT_GE(write["deviceWrittenBytes"].get<std::uint64_t>(), 64 * kMB);
+    EXPECT_EQ(write["deviceBytes"].get<std::uint64_t>(),
+              write["deviceReadBytes"].get<std::uint64_t>() +
+                  write["deviceWrittenBytes"].get<std::uint64_t>());
+    EXPECT_EQ(write["verdict"], "cache");
+    EXPECT_NE(write["verdictText"].get<std::string>().find(scratch_.file("disk.img")),
+              std::string::npos)
+        << write.dump();
     std::string error;
     const std::optional<RunRecord> read = RecordFromJson(record, &error);
     ASSERT_TRUE(read) << error;

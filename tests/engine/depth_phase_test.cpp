@@ -296,7 +296,7 @@ class FlushFailure : public PrivateMountTest, public testing::WithParamInterface
 TEST_P(FlushFailure, AFailingFlushAfterTheWritesEndsThePhaseAsAFailedWrite) {
     const std::string backing = MountTmpfs("backing", 0, "size=24m,mode=0700");
     ASSERT_FALSE(backing.empty());
-    const LoopMount disk = MountExt4Loop("disk", 96, 0, backing);
+    const LoopMount disk = MountExt4Loop("disk", 96, 0, LoopIo::Cached, backing);
     if (disk.point.empty()) GTEST_SKIP() << "no free loop device";
     const std::string fileName = disk.point + "/test.tmp";
 

@@ -260,8 +260,9 @@ TEST_F(RunOnRealDevices, FigureFasterThanTheStatedLinkIsNotTheDisks) {
 // compress option shows in the storage line. The data of a run does not compress (the random
 // buffer), so the disk wrote what was sent.
 TEST_F(RunOnRealDevices, BtrfsOnALoopDeviceIsCountedAndItsDirectPhasesAreTheDisks) {
-    const LoopMount disk = MountLoop("btrfs", 256, "btrfs", "compress=zstd");
-    if (disk.point.empty() && !HasFailure()) GTEST_SKIP() << "no loop device or no btrfs";
+    const LoopMount disk = MountLoop("btrfs", 256, "btrfs", "compress=zstd", LoopIo::Direct);
+    if (disk.point.empty() && !HasFailure())
+        GTEST_SKIP() << "no loop device with direct I/O or no btrfs";
     ASSERT_FALSE(disk.point.empty());
     TestRun run(Plan(40, 1024, CacheMode::Disabled));
     ASSERT_TRUE(run.PrepareBuffer());

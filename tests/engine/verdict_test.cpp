@@ -1,7 +1,11 @@
 // The verdict on a completed phase: each rule, its order, and the sentences people read.
 #include "engine/verdict.h"
+#include "platform/file_api.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -44,6 +48,12 @@ VerdictFacts WithoutCounters(VerdictFacts facts) {
     return facts;
 }
 
+// On a loop device that reaches its backing file through the page cache.
+VerdictFacts OverCachedLoop(VerdictFacts facts) {
+    facts.cachedLoop = CachedLoopDevice{"loop3", "/var/tmp/x.img"};
+    return facts;
+}
+
 // The case as ctest lists it: its name, not its bytes.
 void PrintTo(const VerdictCase& c, std::ostream* os) {
     *os << c.what;
@@ -80,6 +90,14 @@ INSTANTIATE_TEST_SUITE_P(
                     WithLink(Facts(100 * kMB, 100 * kMB, 57.2), kUsb2BitsPerSecond), Verdict::Disk},
         VerdictCase{"the cache before the link",
                     WithLink(Facts(100 * kMB, 10 * kMB, 500.0), kUsb2BitsPerSecond),
+                    Verdict::Cache},
+        // The loop device's counters count what reached it, not what reached the disk.
+        VerdictCase{"a cached loop device that moved every byte",
+                    OverCachedLoop(Facts(100 * kMB, 100 * kMB, 7585.0)), Verdict::Cache},
+        VerdictCase{"a cached loop device whose counters were not read",
+                    OverCachedLoop(Facts(100 * kMB, {}, 7585.0)), Verdict::Cache},
+        VerdictCase{"a cached loop device before the link",
+                    OverCachedLoop(WithLink(Facts(100 * kMB, 100 * kMB, 30.0), kUsb2BitsPerSecond)),
                     Verdict::Cache}),
     [](const testing::TestParamInfo<VerdictCase>& info) {
         return "case" + std::to_string(info.index);
@@ -105,6 +123,18 @@ TEST(VerdictSentence, NamesTheRateAndTheLink) {
     EXPECT_EQ(VerdictSentence(Verdict::FasterThanLink, facts),
               "83.0 MB/s is more than the disk's stated link (480 Mbit/s, 57.2 MB/s at most) can "
               "carry; the figure cannot be the disk's");
+}
+
+TEST(VerdictSentence, NamesTheLoopDeviceAndItsBackingFile) {
+    const VerdictFacts facts = OverCachedLoop(Facts(100 * kMB, 100 * kMB, 7585.0));
+    EXPECT_EQ(VerdictSentence(Verdict::Cache, facts),
+              "the loop device loop3 reads and writes its backing file /var/tmp/x.img through the "
+              "page cache; the figure is the cache's, not the disk's");
+    VerdictFacts unnamed = facts;
+    unnamed.cachedLoop->backingFile.clear();
+    EXPECT_EQ(VerdictSentence(Verdict::Cache, unnamed),
+              "the loop device loop3 reads and writes its backing file through the page cache; "
+              "the figure is the cache's, not the disk's");
 }
 
 TEST(VerdictSentence, NamesTheMemoryFileSystemAndSaysWhenThereAreNoCounters) {
@@ -160,6 +190,71 @@ TEST(VerdictFactsOf, ADiskWithoutAStatedLinkSetsNoCeiling) {
     storage.disks = {UsbDisk("sdb"), DiskIdentity{}};
     EXPECT_FALSE(VerdictFactsOf(storage, DonePhase(83.0)).linkBitsPerSecond);
 }
+
+DiskIdentity LoopDisk(const char* name, std::optional<bool> directIo) {
+    DiskIdentity disk;
+    disk.name = name;
+    disk.transport = Transport::Loop;
+    disk.backingFile = std::string("/srv/") + name + ".img";
+    disk.loopDirectIo = directIo;
+    return disk;
+}
+
+DiskIdentity SataDisk(const char* name) {
+    DiskIdentity disk;
+    disk.name = name;
+    disk.transport = Transport::Sata;
+    return disk;
+}
+
+// Only a loop device the system says reaches its file through the page cache makes the figure
+// the cache's; one with direct I/O, or whose way is not known, is judged by its counters.
+struct LoopCase {
+    const char* name;
+    std::vector<DiskIdentity> disks;
+    std::string cachedLoopName; // empty: none
+    Verdict expected;
+};
+
+void PrintTo(const LoopCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class VerdictOnLoop : public testing::TestWithParam<LoopCase> {};
+
+TEST_P(VerdictOnLoop, ACachedLoopDeviceBeneathMakesTheFigureTheCaches) {
+    const LoopCase& c = GetParam();
+    StorageIdentity storage;
+    storage.device = c.disks.size() == 1 ? c.disks[0].name : "md0";
+    storage.fileSystemType = "ext4";
+    storage.disks = c.disks;
+    PhaseRecord phase = DonePhase(7585.0);
+    const VerdictFacts facts = VerdictFactsOf(storage, phase);
+    EXPECT_EQ(facts.cachedLoop ? facts.cachedLoop->name : std::string(), c.cachedLoopName);
+    if (facts.cachedLoop) {
+        EXPECT_EQ(facts.cachedLoop->backingFile, "/srv/" + c.cachedLoopName + ".img");
+    }
+    JudgePhase(storage, phase);
+    EXPECT_EQ(phase.verdict, c.expected) << phase.verdictText;
+    if (c.expected == Verdict::Cache) {
+        EXPECT_NE(phase.verdictText.find("/srv/" + c.cachedLoopName + ".img"), std::string::npos)
+            << phase.verdictText;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Disks, VerdictOnLoop,
+    testing::Values(
+        LoopCase{"ThroughThePageCache", {LoopDisk("loop3", false)}, "loop3", Verdict::Cache},
+        LoopCase{"DirectIo", {LoopDisk("loop3", true)}, "", Verdict::Disk},
+        LoopCase{"WayNotKnown", {LoopDisk("loop3", std::nullopt)}, "", Verdict::Disk},
+        // A mirror of a disk and a cached loop device: part of it is the cache's.
+        LoopCase{"MirroredWithACachedLoop",
+                 {SataDisk("sda"), LoopDisk("loop1", true), LoopDisk("loop2", false)},
+                 "loop2",
+                 Verdict::Cache},
+        LoopCase{"NoLoopAtAll", {SataDisk("sda")}, "", Verdict::Disk}),
+    [](const testing::TestParamInfo<LoopCase>& info) { return std::string(info.param.name); });
 
 TEST(JudgePhase, OnlyCompletedPhasesGetAVerdict) {
     StorageIdentity storage;
@@ -246,6 +341,20 @@ INSTANTIATE_TEST_SUITE_P(
         ApartCase{"RandomReadWriteWritesShortDirect", TimedPhase::Random, true, CacheMode::Disabled,
                   5, 1, Verdict::Compressed}),
     [](const testing::TestParamInfo<ApartCase>& info) { return std::string(info.param.name); });
+
+// A stretch that moves its bytes one way: a profile's figure, the sustained write.
+TEST(OneWayTraffic, SendsTheBytesTheWayTheTransferGoes) {
+    const PhaseTraffic read = OneWayTraffic(TransferKind::Read, 7 * kMB, FILE_FLAG_NO_BUFFERING);
+    EXPECT_EQ(read.readBytes, 7 * kMB);
+    EXPECT_EQ(read.writtenBytes, 0u);
+    EXPECT_TRUE(read.direct);
+    const PhaseTraffic write = OneWayTraffic(TransferKind::Write, 9 * kMB, 0);
+    EXPECT_EQ(write.readBytes, 0u);
+    EXPECT_EQ(write.writtenBytes, 9 * kMB);
+    EXPECT_FALSE(write.direct);
+    const PhaseTraffic mixed = OneWayTraffic(TransferKind::ReadWrite, 9 * kMB, 0);
+    EXPECT_EQ(mixed.readBytes + mixed.writtenBytes, 0u) << "judged by the sum instead";
+}
 
 TEST(VerdictSentence, SaysWhatTheDiskWroteOfAnUncachedWrite) {
     VerdictFacts facts = Facts(100 * kMB, 12 * kMB, 900.0);

@@ -58,15 +58,20 @@ protected:
         std::string loop;  // /dev/loopN
     };
 
+    // How the loop device reaches its backing file: through the file's page cache (losetup's
+    // default, which makes every figure the cache's) or with direct I/O, as a disk of its own.
+    enum class LoopIo { Cached, Direct };
+
     // A fresh ext4 of sizeMB on a loop device that nothing else uses, mounted on a new directory
     // inside the scratch directory. Its inode tables and journal are written out by mkfs, so the
     // kernel does not write them behind a test's back. Empty point when the machine has no free
-    // loop device (the test should skip); a failure is recorded when mkfs or mount fail.
+    // loop device, or none that reaches its file as asked (the test should skip); a failure is
+    // recorded when mkfs or mount fail.
     // sectorBytes, when given, is the loop device's sector size (logical and physical);
     // imageFolder, when given, holds the device's (sparse) backing file instead of the scratch
     // directory: a small tmpfs there makes a device that runs out of room under the file system.
     LoopMount MountExt4Loop(const std::string& name, int sizeMB, int sectorBytes = 0,
-                            const std::string& imageFolder = {}) {
+                            LoopIo io = LoopIo::Cached, const std::string& imageFolder = {}) {
         const std::string image =
             imageFolder.empty() ? scratch_.file(name + ".img") : imageFolder + "/" + name + ".img";
         const std::string point = scratch_.file(name);
@@ -86,7 +91,7 @@ protected:
             return {};
         }
         std::unique_ptr<FILE, int (*)(FILE*)> losetup(
-            popen(("losetup -f --show " +
+            popen(("losetup -f --show " + DirectIoOption(io) +
                    (sectorBytes > 0 ? "--sector-size " + std::to_string(sectorBytes) + " "
                                     : std::string()) +
                    image + " 2>/dev/null")
@@ -98,6 +103,7 @@ protected:
         std::string loop(line);
         loop.erase(loop.find_last_not_of('\n') + 1);
         loops_.push_back(loop);
+        if (!AsAsked(loop, io)) return {};
         if (mount(loop.c_str(), point.c_str(), "ext4", 0, nullptr) != 0) {
             ADD_FAILURE() << "mount " << loop << ": " << std::strerror(errno);
             return {};
@@ -110,7 +116,7 @@ protected:
     // options; as MountExt4Loop otherwise. Empty point, with no failure, when the machine has no
     // free loop device or no such file system.
     LoopMount MountLoop(const std::string& name, int sizeMB, const std::string& type,
-                        const std::string& options) {
+                        const std::string& options, LoopIo io = LoopIo::Cached) {
         const std::string image = scratch_.file(name + ".img");
         const std::string point = scratch_.file(name);
         if (mkdir(point.c_str(), 0700) != 0) {
@@ -121,12 +127,15 @@ protected:
                                  " && mkfs." + type + " -q " + image + " >/dev/null 2>&1";
         if (std::system(mkfs.c_str()) != 0) return {};
         std::unique_ptr<FILE, int (*)(FILE*)> losetup(
-            popen(("losetup -f --show " + image + " 2>/dev/null").c_str(), "r"), pclose);
+            popen(("losetup -f --show " + DirectIoOption(io) + image + " 2>/dev/null").c_str(),
+                  "r"),
+            pclose);
         char line[256] = {};
         if (!losetup || fgets(line, sizeof line, losetup.get()) == nullptr) return {};
         std::string loop(line);
         loop.erase(loop.find_last_not_of('\n') + 1);
         loops_.push_back(loop);
+        if (!AsAsked(loop, io)) return {};
         if (mount(loop.c_str(), point.c_str(), type.c_str(), 0, options.c_str()) != 0) {
             // A kernel without the file system: nothing to test here.
             if (errno == ENODEV) return {};
@@ -140,6 +149,23 @@ protected:
     ScratchDir scratch_;
 
 private:
+    static std::string DirectIoOption(LoopIo io) {
+        return io == LoopIo::Direct ? "--direct-io=on " : "--direct-io=off ";
+    }
+
+    // losetup only warns where the backing file's file system refuses direct I/O: the device
+    // then reaches it through the cache after all, which a test of the other kind must not get.
+    static bool AsAsked(const std::string& loop, LoopIo io) {
+        std::unique_ptr<FILE, int (*)(FILE*)> dio(
+            std::fopen(
+                ("/sys/block/" + loop.substr(loop.find_last_of('/') + 1) + "/loop/dio").c_str(),
+                "r"),
+            std::fclose);
+        int on = 0;
+        if (!dio || std::fscanf(dio.get(), "%d", &on) != 1) return io == LoopIo::Cached;
+        return (on != 0) == (io == LoopIo::Direct);
+    }
+
     std::vector<std::string> mounts_;
     std::vector<std::string> loops_;
 };

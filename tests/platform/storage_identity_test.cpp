@@ -108,6 +108,21 @@ DiskIdentity NvmeIdentity(LinkRate link) {
                     Transport::Nvme, std::move(link));
 }
 
+// A loop device over /var/tmp/x.img; dio as sysfs states it, or no such attribute (none).
+void LoopDisk(FakeSysfs& sys, const std::optional<std::string>& dio) {
+    const std::string loop = "devices/virtual/block/loop3";
+    sys.Disk(loop, "", 2097152, 0, 512, 512);
+    sys.File(loop + "/loop/backing_file", "/var/tmp/x.img");
+    if (dio) sys.File(loop + "/loop/dio", *dio);
+}
+
+DiskIdentity LoopIdentity(std::optional<bool> directIo) {
+    DiskIdentity disk = Expected("loop3", "", "", 2097152, false, 512, 512, Transport::Loop);
+    disk.backingFile = "/var/tmp/x.img";
+    disk.loopDirectIo = directIo;
+    return disk;
+}
+
 struct TreeCase {
     const char* name;
     std::function<void(FakeSysfs&)> build;
@@ -234,6 +249,28 @@ const TreeCase kTreeCases[] = {
      "zram0",
      {},
      {Expected("zram0", "", "", 16777216, false, 4096, 4096, Transport::Zram)}},
+    // Whether a loop device reaches its file past the page cache decides whose figures it gives.
+    {"LoopThroughThePageCache",
+     [](FakeSysfs& sys) { LoopDisk(sys, "0"); },
+     "loop3",
+     {},
+     {LoopIdentity(false)}},
+    {"LoopWithDirectIo",
+     [](FakeSysfs& sys) { LoopDisk(sys, "1"); },
+     "loop3",
+     {},
+     {LoopIdentity(true)}},
+    // Kernels before 4.10 have no dio attribute: not known, rather than a guess.
+    {"LoopWithoutDioAttribute",
+     [](FakeSysfs& sys) { LoopDisk(sys, std::nullopt); },
+     "loop3",
+     {},
+     {LoopIdentity(std::nullopt)}},
+    {"LoopUnreadableDio",
+     [](FakeSysfs& sys) { LoopDisk(sys, "yes"); },
+     "loop3",
+     {},
+     {LoopIdentity(std::nullopt)}},
 };
 
 void ExpectSameDisk(const DiskIdentity& actual, const DiskIdentity& expected) {
@@ -252,6 +289,7 @@ void ExpectSameDisk(const DiskIdentity& actual, const DiskIdentity& expected) {
         EXPECT_EQ(actual.link->bitsPerSecond, expected.link->bitsPerSecond);
     }
     EXPECT_EQ(actual.backingFile, expected.backingFile);
+    EXPECT_EQ(actual.loopDirectIo, expected.loopDirectIo);
 }
 
 // Every text the identity holds, to show that no serial number found its way into one.
@@ -449,6 +487,23 @@ TEST_F(PlatformStorageIdentity, LoopDeviceNamesItsBackingFile) {
     EXPECT_EQ(loop.sizeBytes, 32ull * 1048576);
     EXPECT_EQ(loop.logicalSectorBytes, 512u);
     EXPECT_FALSE(loop.link.has_value());
+    EXPECT_EQ(loop.loopDirectIo, false) << "losetup's default reaches the file through the cache";
+}
+
+// The same file system on a loop device set up either way: the identity says which.
+TEST_F(PlatformStorageIdentity, LoopDeviceSaysWhetherItUsesDirectIo) {
+    for (const LoopIo io : {LoopIo::Cached, LoopIo::Direct}) {
+        const bool direct = io == LoopIo::Direct;
+        SCOPED_TRACE(direct ? "direct" : "cached");
+        const LoopMount disk = MountExt4Loop(direct ? "direct" : "cached", 32, 0, io);
+        if (disk.point.empty() && !HasFailure())
+            GTEST_SKIP() << "no loop device " << (direct ? "with" : "without") << " direct I/O";
+        ASSERT_FALSE(disk.point.empty());
+        const StorageIdentity identity = IdentifyStorage(disk.point);
+        ASSERT_EQ(identity.disks.size(), 1u);
+        EXPECT_EQ("/dev/" + identity.disks[0].name, disk.loop);
+        EXPECT_EQ(identity.disks[0].loopDirectIo, direct);
+    }
 }
 
 // A folder held in memory has no device, but its mount and its options are named; "sync"
