@@ -73,7 +73,7 @@ TEST_F(CliRunTest, JsonIsTheRunsRecordWithEveryFigureFromTheBytesMoved) {
     const CliResult result = RunCli(SmallRun({"--random", "read", "--json", "-"}));
     ASSERT_EQ(result.exitStatus, 0) << result.err.toStdString();
     const nlohmann::json record = nlohmann::json::parse(result.out.toStdString());
-    EXPECT_EQ(record.at("schema"), 2);
+    EXPECT_EQ(record.at("schema"), 3);
     EXPECT_EQ(record.at("kind"), "run");
     EXPECT_EQ(record.at("version"), VARNEL_VERSION);
     const QRegularExpression utc(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$)");
