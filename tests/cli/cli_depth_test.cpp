@@ -120,10 +120,8 @@ protected:
             EXPECT_NEAR(phase.at("elapsedNs").get<double>() / 1e6,
                         phase.at("elapsedMs").get<double>(), 1.0);
             // ext4 allocates the write's file before its timed writes; the others make none.
-            if (i == 0)
-                EXPECT_EQ(phase.at("fileSpace"), "allocated");
-            else
-                EXPECT_TRUE(phase.at("fileSpace").is_null());
+            EXPECT_EQ(phase.at("fileSpace"),
+                      i == 0 ? nlohmann::json("allocated") : nlohmann::json());
         }
         EXPECT_FALSE(record.at("settings").contains("requestedDepth")) << "it ran as asked";
         EXPECT_TRUE(result.err.contains(engine))

@@ -79,8 +79,9 @@ void ExpectMeasuredFigures(const nlohmann::json& record, double seconds) {
         EXPECT_EQ(count, bytes / blockBytes);
         // A p99.9 only where the count supports one.
         ASSERT_EQ(latency.at("p999Us").is_null(), count < 1000) << latency.dump();
-        if (count >= 1000)
+        if (count >= 1000) {
             EXPECT_LE(latency.at("p50Us").get<double>(), latency.at("p999Us").get<double>());
+        }
     }
 }
 

@@ -4,8 +4,8 @@
 
 #include <cmath>
 #include <functional>
-#include <optional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -189,17 +189,17 @@ TEST_P(PercentileSupport, GivesAPercentileOnlyWhereTheCountSupportsIt) {
     EXPECT_EQ(summary.p9999Us.has_value(), support.p9999);
     EXPECT_DOUBLE_EQ(summary.maxUs, static_cast<double>(support.count));
     for (const std::optional<double>& given : {summary.p99Us, summary.p999Us, summary.p9999Us})
-        if (given) EXPECT_LT(*given, summary.maxUs) << "a percentile given is not the maximum";
+        if (given) {
+            EXPECT_LT(*given, summary.maxUs) << "a percentile given is not the maximum";
+        }
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, PercentileSupport,
-                         testing::Values(Support{99, false, false, false},
-                                         Support{100, true, false, false},
-                                         Support{512, true, false, false},
-                                         Support{999, true, false, false},
-                                         Support{1000, true, true, false},
-                                         Support{9999, true, true, false},
-                                         Support{10000, true, true, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Counts, PercentileSupport,
+    testing::Values(Support{99, false, false, false}, Support{100, true, false, false},
+                    Support{512, true, false, false}, Support{999, true, false, false},
+                    Support{1000, true, true, false}, Support{9999, true, true, false},
+                    Support{10000, true, true, true}));
 
 // The tail of a long phase: p99.9 and p99.99 are where its slow operations are, apart from the
 // one slowest.

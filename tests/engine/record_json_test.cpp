@@ -351,7 +351,9 @@ TEST_P(LatencyOfCount, JsonHasTheTailOnlyWhereTheCountSupportsIt) {
     EXPECT_FALSE(latency["p99Us"].is_null());
     for (const char* key : {"p999Us", "p9999Us"}) {
         ASSERT_EQ(latency[key].is_null(), !operations.tail) << key << " " << latency.dump();
-        if (operations.tail) EXPECT_LT(latency[key].get<double>(), latency["maxUs"].get<double>());
+        if (operations.tail) {
+            EXPECT_LT(latency[key].get<double>(), latency["maxUs"].get<double>());
+        }
     }
     std::string error;
     const std::optional<RunRecord> read = RecordFromJson(Json::parse(json.dump()), &error);
@@ -396,7 +398,9 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"noSchema", [](Json& d) { d.erase("schema"); }, "no \"schema\""},
         Refusal{"laterSchema", [](Json& d) { d["schema"] = 4; }, "schema 4"},
         Refusal{"requestedAsRan",
-                [](Json& d) { d["settings"]["requestedDepth"] = {{"depth", 1}, {"threads", 1}}; },
+                [](Json& d) {
+                    d["settings"]["requestedDepth"] = {{"depth", 1}, {"threads", 1}};
+                },
                 "settings.requestedDepth is the depth that ran"},
         Refusal{"requestedBeyondTheRange",
                 [](Json& d) {
@@ -405,7 +409,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "settings.requestedDepth.depth is 4096, outside 1 to 1024"},
         Refusal{"requestedInSchemaTwo",
                 [](Json& d) {
-                    d["schema"] = 2;
+                    d["schema"] = 2u;
                     for (Json& phase : d["runs"][0]["phases"]) {
                         phase.erase("elapsedNs");
                         phase.erase("fileSpace");
@@ -413,7 +417,7 @@ INSTANTIATE_TEST_SUITE_P(
                     d["settings"]["requestedDepth"] = {{"depth", 8}, {"threads", 1}};
                 },
                 "settings.requestedDepth is not a field"},
-        Refusal{"elapsedNsInSchemaTwo", [](Json& d) { d["schema"] = 2; },
+        Refusal{"elapsedNsInSchemaTwo", [](Json& d) { d["schema"] = 2u; },
                 "runs[0].phases[0].elapsedNs is not a field"},
         Refusal{"noElapsedNs", [](Json& d) { d["runs"][0]["phases"][0].erase("elapsedNs"); },
                 "runs[0].phases[0].elapsedNs is missing"},

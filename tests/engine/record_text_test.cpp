@@ -90,9 +90,9 @@ TEST_P(LatencyLineTable, ShowsOnlyThePercentilesTheCountSupports) {
     latency.count = c.count;
     latency.maxUs = 19440.0;
     const double figures[] = {61.0, 7323.0, 12500.0};
-    std::optional<double>* slots[] = {&latency.p50Us, &latency.p99Us, &latency.p999Us};
+    std::optional<double>* given[] = {&latency.p50Us, &latency.p99Us, &latency.p999Us};
     for (int i = 0; i < c.percentilesGiven; ++i)
-        *slots[i] = figures[i];
+        *given[i] = figures[i];
     EXPECT_EQ(LatencyLine(latency), c.line);
 }
 
@@ -225,42 +225,45 @@ TEST_P(SettingsLineDepth, NamesDepthThreadsAndEngine) {
     RecordSettings settings = sample::Settings();
     settings.depth = GetParam().depth;
     settings.engine = GetParam().engine;
-    EXPECT_EQ(SettingsLine(settings),
-              std::string("Test size 1024 MB, block size 64 KB, cache disabled, random read/write") +
-                  GetParam().ending);
+    EXPECT_EQ(
+        SettingsLine(settings),
+        std::string("Test size 1024 MB, block size 64 KB, cache disabled, random read/write") +
+            GetParam().ending);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, SettingsLineDepth,
     testing::Values(
         DepthCase{"Classic", {1, 1}, IoEngine::Classic, ""},
-        DepthCase{"ThirtyTwoOnTwo", {32, 2}, IoEngine::IoUring,
+        DepthCase{"ThirtyTwoOnTwo",
+                  {32, 2},
+                  IoEngine::IoUring,
                   ", 32 in flight on each of 2 threads (io_uring)"},
         DepthCase{"EightOnOne", {8, 1}, IoEngine::Threads, ", 8 in flight on one thread (threads)"},
-        DepthCase{"OneOnFour", {1, 4}, IoEngine::IoUring,
+        DepthCase{"OneOnFour",
+                  {1, 4},
+                  IoEngine::IoUring,
                   ", 1 in flight on each of 4 threads (io_uring)"},
-        DepthCase{"OneAtATimeThroughTheRing", {1, 1}, IoEngine::IoUring,
+        DepthCase{"OneAtATimeThroughTheRing",
+                  {1, 1},
+                  IoEngine::IoUring,
                   ", 1 in flight on one thread (io_uring)"}),
     [](const testing::TestParamInfo<DepthCase>& info) { return std::string(info.param.name); });
 
 // The threads engine's cap: the settings line says what ran, the next line what was asked and
 // why; the write that allocated as it went says so under its figures, one that did not, nothing.
 TEST(RecordText, SaysWhatRanWhereItWasNotWhatWasAsked) {
-    const std::string text = RecordText(sample::CappedThreads());
-    EXPECT_NE(text.find("random read/write, 512 in flight on each of 2 threads (threads)
-"
+    const RunRecord capped = sample::CappedThreads();
+    const std::string text = RecordText(capped);
+    EXPECT_NE(text.find("random read/write, 512 in flight on each of 2 threads (threads)\n"
                         "Asked 1024 in flight on each of 2 threads; 512 in flight on each of 2 "
-                        "threads ran: the threads engine runs at most 1024 threads
-"),
+                        "threads ran: the threads engine runs at most 1024 threads\n"),
               std::string::npos)
         << text;
-    const PhaseRecord& write = sample::CappedThreads().runs[0].phases[0];
-    EXPECT_NE(text.find(PhaseResultLine(write) + "
-  " + LatencyLine(*write.latency) +
-                        "
-  file space: length only: the file system could not allocate the "
-                        "file before the timed writes, so they allocated it as they went
-"),
+    const PhaseRecord& write = capped.runs[0].phases[0];
+    EXPECT_NE(text.find(PhaseResultLine(write) + "\n  " + LatencyLine(*write.latency) +
+                        "\n  file space: length only: the file system could not allocate the "
+                        "file before the timed writes, so they allocated it as they went\n"),
               std::string::npos)
         << text;
     EXPECT_NE(text.find("p99.9 - (512 ops)"), std::string::npos) << text;
@@ -311,10 +314,8 @@ TEST(RecordText, PutsTheShortNoteBesideThePhasesLine) {
     record.runs[0].phases[1].elapsedMs = 31;
     const std::string text = RecordText(record);
     EXPECT_NE(text.find(PhaseResultLine(record.runs[0].phases[1]) +
-                        "
-  too short to trust: 0.031 s, under 0.5 s; a larger test size "
-                        "(--size-mb) makes it longer
-Random access:"),
+                        "\n  too short to trust: 0.031 s, under 0.5 s; a larger test size "
+                        "(--size-mb) makes it longer\nRandom access:"),
               std::string::npos)
         << text;
     EXPECT_EQ(text.find("too short", text.find("too short") + 1), std::string::npos)
