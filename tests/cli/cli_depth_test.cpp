@@ -167,7 +167,7 @@ TEST_F(CliDepthRun, TheThreadsEnginesCapIsTheDepthReported) {
     const QString textPath = QString::fromStdString(scratch_.file("report.txt"));
     CliResult result;
     const nlohmann::json record =
-        RunWithReport({"--size-mb", "8", "--block-kb", "4", "--random", "read", "--depth", "1024",
+        RunWithReport({"--size-mb", "10", "--block-kb", "4", "--random", "read", "--depth", "1024",
                        "--threads", "2", "--text", textPath},
                       &result);
     ASSERT_EQ(result.exitStatus, 0) << result.err.toStdString();
