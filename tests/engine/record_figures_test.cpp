@@ -57,9 +57,8 @@ class PhaseRates : public testing::TestWithParam<RateCase> {};
 TEST_P(PhaseRates, ComeFromTheNsWhereThePhaseHasThem) {
     const RateCase& c = GetParam();
     const PhaseOutcome outcome = DoneAtDepth(c.elapsedMs, c.elapsedNs);
-    for (const PhaseRecord& record :
-         {RecordPhase(TimedPhase::Read, outcome, PlanOfOneMiB()),
-          RecordProfileFigure(TimedPhase::Read, outcome)}) {
+    for (const PhaseRecord& record : {RecordPhase(TimedPhase::Read, outcome, PlanOfOneMiB()),
+                                      RecordProfileFigure(TimedPhase::Read, outcome)}) {
         EXPECT_EQ(record.elapsedNs.has_value(), c.elapsedNs != 0);
         ASSERT_TRUE(record.mbPerSecond && record.operationsPerSecond &&
                     record.microsecondsPerOperation);
@@ -84,16 +83,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PhaseRecordOfOutcome, KeepsTheFileSpaceAndTheDepthThatRan) {
     PhaseOutcome outcome = DoneAtDepth(40, 40'100'000);
     outcome.depthRan = {512, 2};
-    for (const std::optional<bool> space : {std::optional<bool>(true), std::optional<bool>(false),
-                                            std::optional<bool>()}) {
+    for (const std::optional<bool> space :
+         {std::optional<bool>(true), std::optional<bool>(false), std::optional<bool>()}) {
         outcome.spaceAllocated = space;
         const PhaseRecord record = RecordPhase(TimedPhase::Write, outcome, PlanOfOneMiB());
         EXPECT_EQ(record.spaceAllocated, space);
         EXPECT_EQ(record.depthRan, (DepthSettings{512, 2}));
     }
     // A phase that failed to open ran at no depth at all.
-    const PhaseRecord failed = RecordPhase(
-        TimedPhase::Write, FailedPhase(PhaseEnd::OpenFailed, 13, true), PlanOfOneMiB());
+    const PhaseRecord failed =
+        RecordPhase(TimedPhase::Write, FailedPhase(PhaseEnd::OpenFailed, 13, true), PlanOfOneMiB());
     EXPECT_FALSE(failed.depthRan);
     EXPECT_FALSE(failed.elapsedNs);
 }
@@ -144,21 +143,46 @@ TEST_P(SettleRun, SettingsHoldWhatRanAndWhatWasAsked) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Runs, SettleRun,
-    testing::Values(SettleCase{"AsAsked", {32, 2}, DepthSettings{32, 2}, IoEngine::IoUring,
-                               {32, 2}, std::nullopt, IoEngine::IoUring},
-                    SettleCase{"ThreadsCapped", {1024, 2}, DepthSettings{512, 2},
-                               IoEngine::Threads, {512, 2}, DepthSettings{1024, 2},
-                               IoEngine::Threads},
-                    SettleCase{"ThreadsUncapped", {8, 4}, DepthSettings{8, 4}, IoEngine::Threads,
-                               {8, 4}, std::nullopt, IoEngine::Threads},
-                    SettleCase{"Classic", {1, 1}, std::nullopt, IoEngine::Classic, {1, 1},
-                               std::nullopt, IoEngine::Classic},
-                    // It never opened its file: the engine asked for stands.
-                    SettleCase{"NothingRan", {32, 2}, std::nullopt, IoEngine::Classic, {32, 2},
-                               std::nullopt, IoEngine::IoUring}),
-    [](const testing::TestParamInfo<SettleCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Runs, SettleRun,
+                         testing::Values(SettleCase{"AsAsked",
+                                                    {32, 2},
+                                                    DepthSettings{32, 2},
+                                                    IoEngine::IoUring,
+                                                    {32, 2},
+                                                    std::nullopt,
+                                                    IoEngine::IoUring},
+                                         SettleCase{"ThreadsCapped",
+                                                    {1024, 2},
+                                                    DepthSettings{512, 2},
+                                                    IoEngine::Threads,
+                                                    {512, 2},
+                                                    DepthSettings{1024, 2},
+                                                    IoEngine::Threads},
+                                         SettleCase{"ThreadsUncapped",
+                                                    {8, 4},
+                                                    DepthSettings{8, 4},
+                                                    IoEngine::Threads,
+                                                    {8, 4},
+                                                    std::nullopt,
+                                                    IoEngine::Threads},
+                                         SettleCase{"Classic",
+                                                    {1, 1},
+                                                    std::nullopt,
+                                                    IoEngine::Classic,
+                                                    {1, 1},
+                                                    std::nullopt,
+                                                    IoEngine::Classic},
+                                         // It never opened its file: the engine asked for stands.
+                                         SettleCase{"NothingRan",
+                                                    {32, 2},
+                                                    std::nullopt,
+                                                    IoEngine::Classic,
+                                                    {32, 2},
+                                                    std::nullopt,
+                                                    IoEngine::IoUring}),
+                         [](const testing::TestParamInfo<SettleCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A profile's figure carries its outcome's engine, and the profile's record says the engine
 // its figures ran on: never classic, even where the first figure failed before it ran.
@@ -171,9 +195,9 @@ TEST_P(ProfileEngine, IsTheOneItsFiguresRanOn) {
     record.kind = RecordKind::Profile;
     record.settings.blockKB = 0;
     record.settings.figureMs = 5000;
-    ProfileFigureRecord failed{kProfileFigures[0], TransferKind::Read,
-                               RecordProfileFigure(TimedPhase::Read,
-                                                   FailedPhase(PhaseEnd::OpenFailed, 22, false))};
+    ProfileFigureRecord failed{
+        kProfileFigures[0], TransferKind::Read,
+        RecordProfileFigure(TimedPhase::Read, FailedPhase(PhaseEnd::OpenFailed, 22, false))};
     ProfileFigureRecord ran{kProfileFigures[1], TransferKind::Read,
                             RecordProfileFigure(TimedPhase::Read, outcome)};
     EXPECT_EQ(ran.result.engine, GetParam());
@@ -183,7 +207,8 @@ TEST_P(ProfileEngine, IsTheOneItsFiguresRanOn) {
     const nlohmann::ordered_json json = RecordToJson(record);
     EXPECT_EQ(json["settings"]["engine"], IoEngineName(GetParam()));
     std::string error;
-    const std::optional<RunRecord> read = RecordFromJson(nlohmann::json::parse(json.dump()), &error);
+    const std::optional<RunRecord> read =
+        RecordFromJson(nlohmann::json::parse(json.dump()), &error);
     ASSERT_TRUE(read) << error;
     EXPECT_EQ(read->settings.engine, GetParam());
 }
@@ -251,10 +276,11 @@ TEST_P(ProfileRow, ShowsTheP999OrTheCountThatHasNone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Figures, ProfileRow,
-    testing::Values(
-        RowCase{"WithItsTail", 2512, true, "seq 1M Q8T1 read      2512.3      2512   3.18 ms   6.02 ms"},
-        RowCase{"TooFewOperations", 134, false,
-                "seq 1M Q8T1 read      2512.3      2512   3.18 ms         -  (134 ops)"}),
+    testing::Values(RowCase{"WithItsTail", 2512, true,
+                            "seq 1M Q8T1 read      2512.3      2512   3.18 ms   6.02 ms"},
+                    RowCase{
+                        "TooFewOperations", 134, false,
+                        "seq 1M Q8T1 read      2512.3      2512   3.18 ms         -  (134 ops)"}),
     [](const testing::TestParamInfo<RowCase>& info) { return std::string(info.param.name); });
 
 // A figure of under half a second says so, with what lengthens it, under the table.

@@ -80,11 +80,14 @@ TEST_F(SchemaValidation, ARecordOfSchemaTwoIsValid) {
     const Validation result = Validate(document);
     EXPECT_EQ(result.exitStatus, 0) << result.faults.toStdString();
     const std::vector<std::pair<const char*, void (*)(Json&)>> laterFields{
-        {"a null percentile", [](Json& d) { d["runs"][0]["phases"][0]["latency"]["p999Us"] = nullptr; }},
+        {"a null percentile",
+         [](Json& d) { d["runs"][0]["phases"][0]["latency"]["p999Us"] = nullptr; }},
         {"the clock's ns", [](Json& d) { d["runs"][0]["phases"][0]["elapsedNs"] = 148'000'000; }},
         {"the file space", [](Json& d) { d["runs"][0]["phases"][0]["fileSpace"] = "allocated"; }},
         {"the depth asked",
-         [](Json& d) { d["settings"]["requestedDepth"] = {{"depth", 64}, {"threads", 2}}; }},
+         [](Json& d) {
+             d["settings"]["requestedDepth"] = {{"depth", 64}, {"threads", 2}};
+         }},
     };
     for (const auto& [what, add] : laterFields) {
         Json later = document;
@@ -102,14 +105,19 @@ TEST_F(SchemaValidation, RecordsThatBreakTheRulesAreCaught) {
          [](Json& d) { d["runs"][0]["phases"][0].erase("elapsedNs"); }},
         {"schema 3 without a phase's file space",
          [](Json& d) { d["runs"][0]["phases"][1].erase("fileSpace"); }},
-        {"an unknown file space", [](Json& d) { d["runs"][0]["phases"][0]["fileSpace"] = "sparse"; }},
+        {"an unknown file space",
+         [](Json& d) { d["runs"][0]["phases"][0]["fileSpace"] = "sparse"; }},
         {"ns of no time", [](Json& d) { d["runs"][0]["phases"][0]["elapsedNs"] = 0; }},
         {"a percentile as text",
          [](Json& d) { d["runs"][0]["phases"][0]["latency"]["p999Us"] = "-"; }},
         {"a depth asked without its threads",
-         [](Json& d) { d["settings"]["requestedDepth"] = {{"depth", 64}}; }},
+         [](Json& d) {
+             d["settings"]["requestedDepth"] = {{"depth", 64}};
+         }},
         {"a depth asked beyond the range",
-         [](Json& d) { d["settings"]["requestedDepth"] = {{"depth", 4096}, {"threads", 1}}; }},
+         [](Json& d) {
+             d["settings"]["requestedDepth"] = {{"depth", 4096}, {"threads", 1}};
+         }},
         {"schema 2 without its kind", [](Json& d) { d.erase("kind"); }},
         {"schema 2 without the engine", [](Json& d) { d["settings"].erase("engine"); }},
         {"schema 2 without a phase's latency",

@@ -243,8 +243,8 @@ inline RunRecord Profile() {
     record.settings.figureMs = 300;
     record.settings.engine = IoEngine::IoUring;
     const auto figure = [](ProfileFigure which, std::uint64_t operations, double p999Us) {
-        PhaseRecord result = Done(TimedPhase::Read, operations * which.blockSizeKB * 1024, 300,
-                                  0.0, std::nullopt, Verdict::Unknown, "");
+        PhaseRecord result = Done(TimedPhase::Read, operations * which.blockSizeKB * 1024, 300, 0.0,
+                                  std::nullopt, Verdict::Unknown, "");
         result.elapsedNs = 300'250'000;
         result.mbPerSecond = operations * which.blockSizeKB / 1024.0 / 0.30025;
         result.operationsPerSecond = operations / 0.30025;
