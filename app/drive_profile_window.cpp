@@ -325,9 +325,13 @@ void TfmDriveProfile::ShowFigure(const ProfileFigureRecord& figure) {
     cell->rate->setText(QStringLiteral("%1 MB/s").arg(Decimal(*result.mbPerSecond, 1)));
     QString detail = QStringLiteral("%1 IOPS").arg(
         result.operationsPerSecond ? Decimal(*result.operationsPerSecond, 0) : QStringLiteral("-"));
+    // Too few operations for a p99.9: "-", and the count that says why.
     if (result.latency)
-        detail += QStringLiteral(" · p99.9 %1")
-                      .arg(QString::fromStdString(DurationText(result.latency->p999Us)));
+        detail +=
+            QStringLiteral(" · p99.9 %1")
+                .arg(QString::fromStdString(
+                    result.latency->p999Us ? DurationText(*result.latency->p999Us)
+                                           : "- (" + OperationsText(result.latency->count) + ")"));
     // A figure the disk did not carry says so in the cell and, in a sentence, in its hint, as the
     // main window's result fields do.
     QString hint = cell->hint;

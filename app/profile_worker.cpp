@@ -94,7 +94,6 @@ void TProfileWorker::Run() {
         record.storage = profile_->Storage();
         ProfileResult result = profile_->Run(relay);
         record.figures = std::move(result.figures);
-        if (!record.figures.empty()) record.settings.engine = record.figures.front().result.engine;
     }
     // The file is gone before the window hears of the end.
     profile_->End();

@@ -47,6 +47,7 @@ MeasuredRun RunOnce(const CliOptions& options, const RunPlan& plan, StopRequest&
     }
     face.SetStorage(record.storage);
     face.SetBlockSize(plan.blockSizeBytes);
+    face.SetDepth(plan.depth);
     MeasuredRun measured = run.RunPhases(face);
     run.End();
     return measured;
@@ -91,9 +92,6 @@ int main(int argc, char** argv) {
         failed = !record.runs.back().Complete() && !stop.Requested();
     }
     EndRecord(record);
-    // The engine that carried the phases, as the first phase ran them.
-    if (!record.runs.empty() && !record.runs.front().phases.empty())
-        record.settings.engine = record.runs.front().phases.front().engine;
     if (printLines && options.runs > 1 && !stop.Requested() && !failed) {
         std::printf("Median of %d runs\n", options.runs);
         for (TimedPhase phase : kTimedPhases)

@@ -65,11 +65,10 @@ int RunProfileCommand(const CliOptions& options) {
         profile.End();
         failed = !result.Complete() && !profile.Stop().Requested();
         record.figures = std::move(result.figures);
-        if (!record.figures.empty()) record.settings.engine = record.figures.front().result.engine;
     }
     EndRecord(record);
     if (printLines) {
-        const std::string verdicts = ProfileVerdictLines(record.figures);
+        const std::string verdicts = ProfileNoteLines(record.figures);
         if (!verdicts.empty()) std::printf("%s", verdicts.c_str());
         if (programStop.Requested()) std::printf("Profile stopped.\n");
         std::fflush(stdout);

@@ -54,7 +54,7 @@ void ProfileFace::FigureFinished(const ProfileFigureRecord& figure, const PhaseO
     ClearProgress();
     // Said once: what carried the operations.
     if (!engineNoted_ && outcome.end != PhaseEnd::OpenFailed) {
-        std::fprintf(stderr, "%s\n", EngineNote(outcome, "the figures").c_str());
+        std::fprintf(stderr, "%s\n", EngineNote(outcome, "the figures", false).c_str());
         engineNoted_ = true;
     }
     if (outcome.end == PhaseEnd::OpenFailed && outcome.directIoRefused)

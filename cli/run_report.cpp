@@ -26,10 +26,14 @@ std::string DeviceLine(const StorageIdentity& storage, const PhaseRecord& phase,
     return line;
 }
 
-std::string EngineNote(const PhaseOutcome& outcome, const std::string& moved) {
+std::string EngineNote(const PhaseOutcome& outcome, const std::string& moved, bool withDepth) {
+    // A run's phases share one depth, which the note gives; a profile's figures each have their
+    // own.
+    const std::string depth = withDepth ? ", " + DepthText(outcome.depthRan) : std::string();
     if (outcome.engine == IoEngine::Threads)
         return std::string("Note: io_uring could not be set up (") +
-               SystemErrorText(outcome.uringError) + "); the threads engine ran " + moved +
+               SystemErrorText(outcome.uringError) + "); the threads engine ran " + moved + depth +
                ", one synchronous operation per thread.";
-    return std::string("Note: the ") + IoEngineName(outcome.engine) + " engine ran " + moved + ".";
+    return std::string("Note: the ") + IoEngineName(outcome.engine) + " engine ran " + moved +
+           depth + ".";
 }

@@ -15,6 +15,7 @@
 std::string DeviceLine(const StorageIdentity& storage, const PhaseRecord& phase,
                        std::int64_t blockSizeBytes);
 
-// "Note: the io_uring engine ran the phases.", or why the threads ran them instead; a profile
-// says "the figures".
-std::string EngineNote(const PhaseOutcome& outcome, const std::string& moved = "the phases");
+// "Note: the io_uring engine ran the phases, 32 in flight on each of 2 threads.", or why the
+// threads ran them instead; a profile says "the figures", whose depths its table names.
+std::string EngineNote(const PhaseOutcome& outcome, const std::string& moved = "the phases",
+                       bool withDepth = true);

@@ -170,7 +170,6 @@ int RunSustained(const SustainedOptions& options) {
     sustained.reading = ReadCurve(outcome.write.samples);
     sustained.sentence = CurveSentence(sustained.reading, sustained.HighestCelsius());
     record.runs = {MeasuredRun{{outcome.write}}};
-    record.settings.engine = outcome.write.engine; // what carried the write
     record.kind = RecordKind::Sustained;
     record.sustained = sustained;
     EndRecord(record);

@@ -18,6 +18,8 @@ void TerminalFace::PhaseFinished(const PhaseRecord& record, const PhaseOutcome& 
     // Said once: what carried the operations at depth.
     if (outcome.engine != IoEngine::Classic && !engineNoted_) {
         std::fprintf(stderr, "%s\n", EngineNote(outcome).c_str());
+        const std::string asked = AskedAndRanText(askedDepth_, outcome.depthRan);
+        if (!asked.empty()) std::fprintf(stderr, "Note: %s.\n", asked.c_str());
         engineNoted_ = true;
     }
     if (!printLines_) return;
@@ -36,8 +38,11 @@ void TerminalFace::PhaseFinished(const PhaseRecord& record, const PhaseOutcome& 
     }
     if (record.end == PhaseEnd::Done && record.latency)
         std::printf("%s\n", LatencyLine(*record.latency).c_str());
-    const std::string verdictLine = VerdictLine(record);
-    if (!verdictLine.empty()) std::printf("%s\n", verdictLine.c_str());
+    // Beside the line, as the text block has them: what the disk did not carry, a phase too
+    // short to trust, a write that allocated as it went.
+    for (const std::string& note :
+         {VerdictLine(record), ShortPhaseLine(record, kLongerRun), FileSpaceLine(record)})
+        if (!note.empty()) std::printf("%s\n", note.c_str());
     std::fflush(stdout);
 }
 

@@ -15,6 +15,8 @@ public:
     void SetStorage(const StorageIdentity& storage) { storage_ = &storage; }
     // The run's block size, for the device lines.
     void SetBlockSize(std::int64_t blockSizeBytes) { blockSizeBytes_ = blockSizeBytes; }
+    // The depth the run asked for, to say so where another ran.
+    void SetDepth(const DepthSettings& asked) { askedDepth_ = asked; }
 
     void PhaseStarting(TimedPhase phase, std::int32_t stepCount) override {
         progress_.PhaseStarting(phase, stepCount);
@@ -34,6 +36,7 @@ private:
     bool printLines_;
     const StorageIdentity* storage_ = nullptr;
     std::int64_t blockSizeBytes_ = 0;
+    DepthSettings askedDepth_;
     bool deviceNoted_ = false;
     bool engineNoted_ = false;
 

@@ -8,6 +8,9 @@
 
 constexpr std::int32_t kMaxDepth = 1024;
 constexpr std::int32_t kMaxThreads = 64;
+// The threads engine runs one synchronous operation per thread and at most this many threads:
+// beyond depth x threads of them it runs fewer in flight on each.
+constexpr std::int32_t kMostEngineThreads = 1024;
 
 struct DepthSettings {
     std::int32_t depth = 1;   // operations in flight on each thread, 1..kMaxDepth

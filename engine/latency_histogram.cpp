@@ -31,13 +31,22 @@ std::uint64_t LatencyHistogram::BucketHighNs(std::size_t bucket) {
     return BucketLowNs(bucket) + (std::uint64_t{1} << shift) - 1;
 }
 
-double LatencyHistogram::PercentileNs(double fraction) const {
-    if (count_ == 0) return 0.0;
+std::uint64_t LatencyHistogram::RankOf(double fraction, std::uint64_t count) {
     // The small allowance keeps 0.9999 x 10000 at rank 9999, whatever the last bit of the
     // product.
     const double wanted =
-        std::ceil(std::clamp(fraction, 0.0, 1.0) * static_cast<double>(count_) - 1e-6);
-    const std::uint64_t rank = std::max<std::uint64_t>(static_cast<std::uint64_t>(wanted), 1);
+        std::ceil(std::clamp(fraction, 0.0, 1.0) * static_cast<double>(count) - 1e-6);
+    return std::max<std::uint64_t>(static_cast<std::uint64_t>(wanted), 1);
+}
+
+std::optional<double> LatencyHistogram::SupportedPercentileNs(double fraction) const {
+    if (RankOf(fraction, count_) >= count_) return std::nullopt;
+    return PercentileNs(fraction);
+}
+
+double LatencyHistogram::PercentileNs(double fraction) const {
+    if (count_ == 0) return 0.0;
+    const std::uint64_t rank = RankOf(fraction, count_);
     // The largest value, and values past the range, are kept exactly.
     if (rank >= count_ ||
         (counts_[kBucketCount - 1] != 0 && rank > count_ - counts_[kBucketCount - 1]))
@@ -59,11 +68,16 @@ LatencySummary LatencyHistogram::Summary() const {
     LatencySummary summary;
     summary.count = count_;
     summary.meanUs = MeanNs() / kNsPerUs;
-    summary.p50Us = PercentileNs(0.50) / kNsPerUs;
-    summary.p90Us = PercentileNs(0.90) / kNsPerUs;
-    summary.p99Us = PercentileNs(0.99) / kNsPerUs;
-    summary.p999Us = PercentileNs(0.999) / kNsPerUs;
-    summary.p9999Us = PercentileNs(0.9999) / kNsPerUs;
+    const auto inUs = [this](double fraction) -> std::optional<double> {
+        const std::optional<double> ns = SupportedPercentileNs(fraction);
+        if (!ns) return std::nullopt;
+        return *ns / kNsPerUs;
+    };
+    summary.p50Us = inUs(0.50);
+    summary.p90Us = inUs(0.90);
+    summary.p99Us = inUs(0.99);
+    summary.p999Us = inUs(0.999);
+    summary.p9999Us = inUs(0.9999);
     summary.maxUs = static_cast<double>(maxNs_) / kNsPerUs;
     return summary;
 }

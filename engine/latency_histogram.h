@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 class LatencyHistogram {
 public:
@@ -38,6 +39,11 @@ public:
     // that holds the rank-th smallest (rank = ceil(fraction x count)), kept within the smallest
     // and largest values seen. 0 when empty.
     double PercentileNs(double fraction) const;
+    // The same where the count supports it: none where the rank would be the count itself, the
+    // largest sample, which says nothing the maximum does not.
+    std::optional<double> SupportedPercentileNs(double fraction) const;
+    // ceil(fraction x count), at least 1.
+    static std::uint64_t RankOf(double fraction, std::uint64_t count);
 
     LatencySummary Summary() const;
 

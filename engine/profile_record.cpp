@@ -16,14 +16,15 @@ PhaseRecord RecordProfileFigure(TimedPhase phase, const PhaseOutcome& outcome) {
     record.latency = RecordedLatency(outcome.latency);
     record.deviceQueueDepth = outcome.deviceQueueDepth;
     record.engine = outcome.engine;
+    if (outcome.end == PhaseEnd::Done || outcome.end == PhaseEnd::Aborted)
+        record.depthRan = outcome.depthRan;
     switch (outcome.end) {
     case PhaseEnd::Done:
     case PhaseEnd::Aborted:
         // A figure runs for a time: its bytes and operations are what that time moved.
-        SetFigures(record, outcome.bytes, outcome.elapsedMs,
+        SetFigures(record, outcome.bytes, outcome.elapsedMs, ElapsedNsOf(outcome),
                    static_cast<std::int64_t>(outcome.operations));
-        record.line =
-            outcome.Done() ? ResultLine(record.bytes, record.elapsedMs) : std::string("Aborted...");
+        record.line = outcome.Done() ? DoneLine(record) : std::string("Aborted...");
         break;
     case PhaseEnd::OpenFailed:
     case PhaseEnd::TransferFailed:

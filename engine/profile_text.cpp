@@ -55,7 +55,10 @@ std::string ProfileTableRow(const ProfileFigureRecord& figure) {
     row += Right(result.operationsPerSecond ? FixedDecimal(*result.operationsPerSecond, 0) : "-",
                  kFigureWidth);
     row += Right(result.latency ? DurationText(result.latency->meanUs) : "-", kFigureWidth);
-    row += Right(result.latency ? DurationText(result.latency->p999Us) : "-", kFigureWidth);
+    row += Right(result.latency ? PercentileText(result.latency->p999Us) : "-", kFigureWidth);
+    // Too few operations for a p99.9: the count says why.
+    if (result.latency && !result.latency->p999Us)
+        row += "  (" + OperationsText(result.latency->count) + ")";
     if (result.verdict && *result.verdict != Verdict::Disk)
         row += "  " + std::string(VerdictName(*result.verdict));
     return row;
@@ -68,11 +71,11 @@ std::string ProfileTable(const std::vector<ProfileFigureRecord>& figures) {
     return table;
 }
 
-std::string ProfileVerdictLines(const std::vector<ProfileFigureRecord>& figures) {
+std::string ProfileNoteLines(const std::vector<ProfileFigureRecord>& figures) {
     std::string lines;
-    for (const ProfileFigureRecord& figure : figures) {
-        const std::string verdict = VerdictLine(figure.result);
-        if (!verdict.empty()) lines += Name(figure) + ": " + verdict + "\n";
-    }
+    for (const ProfileFigureRecord& figure : figures)
+        for (const std::string& note :
+             {VerdictLine(figure.result), ShortPhaseLine(figure.result, kLongerFigure)})
+            if (!note.empty()) lines += Name(figure) + ": " + note + "\n";
     return lines;
 }

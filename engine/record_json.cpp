@@ -50,17 +50,21 @@ Json SettingsJson(const RecordSettings& settings) {
             {"engine", IoEngineName(settings.engine)}};
 }
 
+Json DepthJson(const DepthSettings& depth) {
+    return {{"depth", depth.depth}, {"threads", depth.threads}};
+}
+
 constexpr int kQueueDepthDecimals = 2;
 
 Json LatencyJson(const std::optional<LatencySummary>& latency) {
     if (!latency) return Json();
     return {{"count", latency->count},
             {"meanUs", RoundedDecimal(latency->meanUs, kRecordedLatencyDecimals)},
-            {"p50Us", RoundedDecimal(latency->p50Us, kRecordedLatencyDecimals)},
-            {"p90Us", RoundedDecimal(latency->p90Us, kRecordedLatencyDecimals)},
-            {"p99Us", RoundedDecimal(latency->p99Us, kRecordedLatencyDecimals)},
-            {"p999Us", RoundedDecimal(latency->p999Us, kRecordedLatencyDecimals)},
-            {"p9999Us", RoundedDecimal(latency->p9999Us, kRecordedLatencyDecimals)},
+            {"p50Us", Decimal(latency->p50Us, kRecordedLatencyDecimals)},
+            {"p90Us", Decimal(latency->p90Us, kRecordedLatencyDecimals)},
+            {"p99Us", Decimal(latency->p99Us, kRecordedLatencyDecimals)},
+            {"p999Us", Decimal(latency->p999Us, kRecordedLatencyDecimals)},
+            {"p9999Us", Decimal(latency->p9999Us, kRecordedLatencyDecimals)},
             {"maxUs", RoundedDecimal(latency->maxUs, kRecordedLatencyDecimals)}};
 }
 
@@ -94,24 +98,27 @@ Json PhaseJson(const PhaseRecord& phase) {
     for (const PhaseSample& sample : phase.samples)
         samples.push_back({{"elapsedMs", sample.elapsedMs}, {"bytes", sample.bytes}});
     const char* failure = FailureKey(phase.end);
-    return {{"phase", PhaseName(phase.phase)},
-            {"outcome", PhaseEndKey(phase.end)},
-            {"failedAt", failure ? Json(failure) : Json()},
-            {"bytes", phase.bytes},
-            {"elapsedMs", phase.elapsedMs},
-            {"mbPerSecond", Decimal(phase.mbPerSecond, kRateDecimals)},
-            {"operationsPerSecond", Decimal(phase.operationsPerSecond, kRateDecimals)},
-            {"microsecondsPerOperation", Decimal(phase.microsecondsPerOperation, kRateDecimals)},
-            {"deviceBytes", OrNull(phase.deviceBytes)},
-            {"deviceReadBytes", OrNull(phase.deviceReadBytes)},
-            {"deviceWrittenBytes", OrNull(phase.deviceWrittenBytes)},
-            {"verdict", phase.verdict ? Json(VerdictName(*phase.verdict)) : Json()},
-            {"verdictText", phase.verdictText},
-            {"line", phase.line},
-            {"error", phase.error},
-            {"samples", samples},
-            {"latency", LatencyJson(phase.latency)},
-            {"deviceQueueDepth", Decimal(phase.deviceQueueDepth, kQueueDepthDecimals)}};
+    return {
+        {"phase", PhaseName(phase.phase)},
+        {"outcome", PhaseEndKey(phase.end)},
+        {"failedAt", failure ? Json(failure) : Json()},
+        {"bytes", phase.bytes},
+        {"elapsedMs", phase.elapsedMs},
+        {"elapsedNs", OrNull(phase.elapsedNs)},
+        {"mbPerSecond", Decimal(phase.mbPerSecond, kRateDecimals)},
+        {"operationsPerSecond", Decimal(phase.operationsPerSecond, kRateDecimals)},
+        {"microsecondsPerOperation", Decimal(phase.microsecondsPerOperation, kRateDecimals)},
+        {"deviceBytes", OrNull(phase.deviceBytes)},
+        {"deviceReadBytes", OrNull(phase.deviceReadBytes)},
+        {"deviceWrittenBytes", OrNull(phase.deviceWrittenBytes)},
+        {"verdict", phase.verdict ? Json(VerdictName(*phase.verdict)) : Json()},
+        {"verdictText", phase.verdictText},
+        {"line", phase.line},
+        {"error", phase.error},
+        {"samples", samples},
+        {"latency", LatencyJson(phase.latency)},
+        {"deviceQueueDepth", Decimal(phase.deviceQueueDepth, kQueueDepthDecimals)},
+        {"fileSpace", phase.spaceAllocated ? Json(FileSpaceKey(*phase.spaceAllocated)) : Json()}};
 }
 
 // A profile's figure: which it is, and its result as a phase's.
@@ -171,17 +178,23 @@ public:
     Reader(const nlohmann::json& value, std::string where)
         : value_(value), where_(std::move(where)) {}
 
-    // The object has exactly these fields: none missing, none of its own.
-    void Fields(std::initializer_list<const char*> names) const {
+    // The object has exactly these fields, and perhaps some of the optional ones: none missing,
+    // none of its own.
+    void Fields(std::initializer_list<const char*> names,
+                std::initializer_list<const char*> optional = {}) const {
         if (!value_.is_object()) Fail("is not an object");
         for (const char* name : names)
             if (!value_.contains(name)) throw Malformed(Path(name) + " is missing");
-        for (const auto& item : value_.items()) {
-            const bool known = std::any_of(names.begin(), names.end(),
-                                           [&](const char* name) { return item.key() == name; });
-            if (!known) throw Malformed(Path(item.key()) + " is not a field a run record has");
-        }
+        const auto listed = [](std::initializer_list<const char*> list, const std::string& key) {
+            return std::any_of(list.begin(), list.end(),
+                               [&](const char* name) { return key == name; });
+        };
+        for (const auto& item : value_.items())
+            if (!listed(names, item.key()) && !listed(optional, item.key()))
+                throw Malformed(Path(item.key()) + " is not a field a run record has");
     }
+
+    bool Has(const char* key) const { return value_.is_object() && value_.contains(key); }
 
     Reader Member(const char* key) const {
         if (!value_.is_object()) Fail("is not an object");
@@ -283,21 +296,39 @@ std::string UtcTime(const Reader& time) {
     return text;
 }
 
+// Operations in flight on each thread and threads, within what a run can be given.
+DepthSettings ReadDepth(const Reader& depth, const Reader& threads) {
+    return {depth.WholeWithin<std::int32_t>(1, kMaxDepth),
+            threads.WholeWithin<std::int32_t>(1, kMaxThreads)};
+}
+
 RecordSettings ReadSettings(const Reader& settings, int schema, RecordKind kind) {
     const bool profile = kind == RecordKind::Profile;
+    // Schema 3: what was asked, where the depth that ran differs from it.
+    const std::initializer_list<const char*> none = {};
+    const std::initializer_list<const char*> asked = {"requestedDepth"};
     if (schema == 1)
         settings.Fields({"sizeMB", "blockKB", "cache", "flush", "optimize", "random", "runs"});
     else if (profile)
         settings.Fields({"sizeMB", "blockKB", "cache", "flush", "optimize", "random", "runs",
-                         "depth", "threads", "engine", "figureMs"});
+                         "depth", "threads", "engine", "figureMs"},
+                        schema >= 3 ? asked : none);
     else
         settings.Fields({"sizeMB", "blockKB", "cache", "flush", "optimize", "random", "runs",
-                         "depth", "threads", "engine"});
+                         "depth", "threads", "engine"},
+                        schema >= 3 ? asked : none);
     RecordSettings read;
     if (schema >= 2) {
         read.depth.depth = settings.Member("depth").Whole<std::int32_t>();
         read.depth.threads = settings.Member("threads").Whole<std::int32_t>();
         read.engine = settings.Member("engine").Named(IoEngineFromName);
+    }
+    if (settings.Has("requestedDepth")) {
+        const Reader requested = settings.Member("requestedDepth");
+        requested.Fields({"depth", "threads"});
+        read.requestedDepth = ReadDepth(requested.Member("depth"), requested.Member("threads"));
+        if (*read.requestedDepth == read.depth)
+            requested.Fail("is the depth that ran: the record keeps it only where they differ");
     }
     read.sizeMB = settings.Member("sizeMB").WholeWithin<std::int32_t>(1, kLargestTestSizeMB);
     // A profile's figures name their own block sizes: its settings have none.
@@ -360,7 +391,7 @@ StorageIdentity ReadStorage(const Reader& folder, const Reader& storage) {
     return read;
 }
 
-LatencySummary ReadLatency(const Reader& latency) {
+LatencySummary ReadLatency(const Reader& latency, int schema) {
     latency.Fields({"count", "meanUs", "p50Us", "p90Us", "p99Us", "p999Us", "p9999Us", "maxUs"});
     LatencySummary read;
     read.count = latency.Member("count").Whole<std::uint64_t>();
@@ -369,12 +400,18 @@ LatencySummary ReadLatency(const Reader& latency) {
         if (!value) latency.Member(key).Fail("is not a number");
         return *value;
     };
+    // Schema 3 gives a percentile only where the count supports it; earlier ones always did,
+    // and are read as they are.
+    const auto percentile = [&](const char* key) -> std::optional<double> {
+        if (schema >= 3) return latency.Member(key).RateOrNull();
+        return figure(key);
+    };
     read.meanUs = figure("meanUs");
-    read.p50Us = figure("p50Us");
-    read.p90Us = figure("p90Us");
-    read.p99Us = figure("p99Us");
-    read.p999Us = figure("p999Us");
-    read.p9999Us = figure("p9999Us");
+    read.p50Us = percentile("p50Us");
+    read.p90Us = percentile("p90Us");
+    read.p99Us = percentile("p99Us");
+    read.p999Us = percentile("p999Us");
+    read.p9999Us = percentile("p9999Us");
     read.maxUs = figure("maxUs");
     return read;
 }
@@ -394,11 +431,32 @@ PhaseRecord ReadPhase(const Reader& phase, const RecordSettings& settings, int s
         phase.Fields({"phase", "outcome", "failedAt", "bytes", "elapsedMs", "mbPerSecond",
                       "operationsPerSecond", "microsecondsPerOperation", "deviceBytes", "verdict",
                       "verdictText", "line", "error", "samples"});
-    else
+    else if (schema == 2)
         phase.Fields({"phase", "outcome", "failedAt", "bytes", "elapsedMs", "mbPerSecond",
                       "operationsPerSecond", "microsecondsPerOperation", "deviceBytes",
                       "deviceReadBytes", "deviceWrittenBytes", "verdict", "verdictText", "line",
                       "error", "samples", "latency", "deviceQueueDepth"});
+    else
+        phase.Fields({"phase",
+                      "outcome",
+                      "failedAt",
+                      "bytes",
+                      "elapsedMs",
+                      "elapsedNs",
+                      "mbPerSecond",
+                      "operationsPerSecond",
+                      "microsecondsPerOperation",
+                      "deviceBytes",
+                      "deviceReadBytes",
+                      "deviceWrittenBytes",
+                      "verdict",
+                      "verdictText",
+                      "line",
+                      "error",
+                      "samples",
+                      "latency",
+                      "deviceQueueDepth",
+                      "fileSpace"});
     PhaseRecord read;
     read.phase = phase.Member("phase").Named(PhaseFromKey);
     const std::string outcome = phase.Member("outcome").Text();
@@ -412,6 +470,12 @@ PhaseRecord ReadPhase(const Reader& phase, const RecordSettings& settings, int s
         timed ? std::numeric_limits<std::uint64_t>::max() : MostPhaseBytes(settings, read.phase);
     read.bytes = phase.Member("bytes").WholeWithin<std::uint64_t>(0, mostBytes);
     read.elapsedMs = phase.Member("elapsedMs").Whole<std::uint32_t>();
+    if (schema >= 3) {
+        read.elapsedNs = phase.Member("elapsedNs").WholeOrNull<std::uint64_t>();
+        // The same time to the ms, as the tick and the clock read it apart.
+        if (read.elapsedNs && *read.elapsedNs / 1'000'000 > read.elapsedMs + 1ull)
+            phase.Member("elapsedNs").Fail("is longer than elapsedMs");
+    }
     read.mbPerSecond = phase.Member("mbPerSecond").RateOrNull();
     read.operationsPerSecond = phase.Member("operationsPerSecond").RateOrNull();
     read.microsecondsPerOperation = phase.Member("microsecondsPerOperation").RateOrNull();
@@ -435,8 +499,15 @@ PhaseRecord ReadPhase(const Reader& phase, const RecordSettings& settings, int s
     }
     if (schema >= 2) {
         const Reader latency = phase.Member("latency");
-        if (!latency.IsNull()) read.latency = ReadLatency(latency);
+        if (!latency.IsNull()) read.latency = ReadLatency(latency, schema);
         read.deviceQueueDepth = phase.Member("deviceQueueDepth").RateOrNull();
+    }
+    if (schema >= 3) {
+        const Reader fileSpace = phase.Member("fileSpace");
+        if (!fileSpace.IsNull()) read.spaceAllocated = fileSpace.Named(SpaceAllocatedFromKey);
+        if (read.spaceAllocated && read.phase != TimedPhase::Write)
+            fileSpace.Fail("is a write's: the " + std::string(PhaseName(read.phase)) +
+                           " phase allocates no space");
     }
     return read;
 }
@@ -687,8 +758,11 @@ Json RecordJsonOfEveryKind(const RunRecord& record) {
 
 nlohmann::ordered_json RecordToJson(const RunRecord& record) {
     Json document = RecordJsonOfEveryKind(record);
-    if (record.kind == RecordKind::Profile) {
+    if (record.kind == RecordKind::Profile)
         document["settings"]["figureMs"] = record.settings.figureMs;
+    if (record.settings.requestedDepth)
+        document["settings"]["requestedDepth"] = DepthJson(*record.settings.requestedDepth);
+    if (record.kind == RecordKind::Profile) {
         Json figures = Json::array();
         for (const ProfileFigureRecord& figure : record.figures)
             figures.push_back(FigureJson(figure));

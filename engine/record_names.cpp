@@ -116,6 +116,16 @@ std::optional<Transport> TransportFromKey(const std::string& key) {
     return Named(kTransports, &TransportName, key);
 }
 
+const char* FileSpaceKey(bool spaceAllocated) {
+    return spaceAllocated ? "allocated" : "length only";
+}
+
+std::optional<bool> SpaceAllocatedFromKey(const std::string& key) {
+    for (bool allocated : {true, false})
+        if (key == FileSpaceKey(allocated)) return allocated;
+    return std::nullopt;
+}
+
 const char* RecordKindKey(RecordKind kind) {
     switch (kind) {
     case RecordKind::Run:

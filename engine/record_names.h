@@ -32,6 +32,10 @@ std::optional<PhaseEnd> PhaseEndFromKeys(const std::string& outcome, const std::
 
 std::optional<Verdict> VerdictFromName(const std::string& name); // VerdictName's words back
 
+// A write's file space: "allocated" before the timed writes, or "length only".
+const char* FileSpaceKey(bool spaceAllocated);
+std::optional<bool> SpaceAllocatedFromKey(const std::string& key);
+
 const char* RecordKindKey(RecordKind kind); // "run", "profile", "sustained"
 std::optional<RecordKind> RecordKindFromKey(const std::string& key);
 

@@ -1,6 +1,7 @@
 #include "engine/record_text.h"
 
 #include "engine/decimal_text.h"
+#include "engine/phase_record.h"
 #include "engine/profile_text.h"
 #include "engine/record_median.h"
 #include "engine/record_names.h"
@@ -8,6 +9,7 @@
 
 #include <QDateTime>
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -66,8 +68,9 @@ void AppendRun(std::string& text, const MeasuredRun& run) {
         text += PhaseResultLine(phase) + "\n";
         if (phase.end == PhaseEnd::Done && phase.latency)
             text += "  " + LatencyLine(*phase.latency) + "\n";
-        const std::string verdict = VerdictLine(phase);
-        if (!verdict.empty()) text += "  " + verdict + "\n";
+        for (const std::string& note :
+             {VerdictLine(phase), ShortPhaseLine(phase, kLongerRun), FileSpaceLine(phase)})
+            if (!note.empty()) text += "  " + note + "\n";
     }
     // A run that stopped short says which phases it never reached, so that a pasted block of
     // an aborted run cannot pass for a whole one.
@@ -90,9 +93,28 @@ std::string DurationText(double microseconds) {
     return threeFigures(microseconds / 1'000'000, "s");
 }
 
+std::string PercentileText(const std::optional<double>& microseconds) {
+    return microseconds ? DurationText(*microseconds) : "-";
+}
+
+std::string OperationsText(std::uint64_t count) {
+    return std::to_string(count) + (count == 1 ? " op" : " ops");
+}
+
 std::string LatencyLine(const LatencySummary& latency) {
-    return "latency: p50 " + DurationText(latency.p50Us) + " · p99 " + DurationText(latency.p99Us) +
-           " · p99.9 " + DurationText(latency.p999Us) + " · max " + DurationText(latency.maxUs);
+    const std::array<std::pair<const char*, const std::optional<double>*>, 3> shown{
+        {{"p50", &latency.p50Us}, {"p99", &latency.p99Us}, {"p99.9", &latency.p999Us}}};
+    // The count stands after the last figure it could not support, once.
+    std::size_t lastMissing = shown.size();
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        if (!*shown[i].second) lastMissing = i;
+    std::string line = "latency:";
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        line += std::string(i == 0 ? " " : " · ") + shown[i].first + " " +
+                PercentileText(*shown[i].second);
+        if (i == lastMissing) line += " (" + OperationsText(latency.count) + ")";
+    }
+    return line + " · max " + DurationText(latency.maxUs);
 }
 
 std::string SizeText(std::uint64_t bytes) {
@@ -161,10 +183,46 @@ std::string CacheText(const RecordSettings& settings) {
     return text;
 }
 
+std::string DepthText(const DepthSettings& depth) {
+    return std::to_string(depth.depth) + " in flight on " +
+           (depth.threads == 1 ? std::string("one thread")
+                               : "each of " + std::to_string(depth.threads) + " threads");
+}
+
 std::string SettingsLine(const RecordSettings& settings) {
-    return "Test size " + std::to_string(settings.sizeMB) + " MB, block size " +
-           std::to_string(settings.blockKB) + " KB, " + CacheText(settings) + ", random " +
-           RandomModeText(settings.randomReadWrite);
+    std::string line = "Test size " + std::to_string(settings.sizeMB) + " MB, block size " +
+                       std::to_string(settings.blockKB) + " KB, " + CacheText(settings) +
+                       ", random " + RandomModeText(settings.randomReadWrite);
+    // The classic loop is the one the window runs; any other says how it ran.
+    if (!settings.depth.Classic() || settings.engine != IoEngine::Classic)
+        line += ", " + DepthText(settings.depth) + " (" + IoEngineName(settings.engine) + ")";
+    return line;
+}
+
+std::string AskedAndRanText(const DepthSettings& asked, const DepthSettings& ran) {
+    if (asked == ran) return {};
+    return "Asked " + DepthText(asked) + "; " + DepthText(ran) +
+           " ran: the threads engine runs at most " + std::to_string(kMostEngineThreads) +
+           " threads";
+}
+
+std::string RequestedDepthLine(const RecordSettings& settings) {
+    if (!settings.requestedDepth) return {};
+    return AskedAndRanText(*settings.requestedDepth, settings.depth);
+}
+
+std::string ShortPhaseLine(const PhaseRecord& phase, const char* longer) {
+    if (phase.end != PhaseEnd::Done) return {};
+    const double seconds = phase.ElapsedSeconds();
+    if (seconds >= kShortestTrustedSeconds) return {};
+    return "too short to trust: " + FixedDecimal(seconds, 3) + " s, under " +
+           FixedDecimal(kShortestTrustedSeconds, 1) + " s; " + longer + " makes it longer";
+}
+
+std::string FileSpaceLine(const PhaseRecord& phase) {
+    if (!phase.spaceAllocated || *phase.spaceAllocated) return {};
+    return "file space: length only: the file system could not allocate the file before the "
+           "timed writes, so they allocated it as they went";
 }
 
 std::string VerdictLine(const PhaseRecord& phase) {
@@ -197,11 +255,13 @@ std::string RecordText(const RunRecord& record) {
     text += StorageLine(record.storage) + "\n";
     if (record.kind == RecordKind::Profile) {
         text += ProfileSettingsLine(record.settings) + "\n";
-        text += ProfileTable(record.figures) + ProfileVerdictLines(record.figures);
+        text += ProfileTable(record.figures) + ProfileNoteLines(record.figures);
         text += rule + "\n";
         return text + record.osName + ", kernel " + record.kernelRelease + "\n";
     }
     text += SettingsLine(record.settings) + "\n";
+    const std::string asked = RequestedDepthLine(record.settings);
+    if (!asked.empty()) text += asked + "\n";
     if (record.runs.size() == 1) {
         AppendRun(text, record.runs.front());
     } else {

@@ -22,8 +22,27 @@ std::string StorageLine(const StorageIdentity& storage);
 // "cache disabled", "cache enabled with flush and optimize", "cache temp".
 std::string CacheText(const RecordSettings& settings);
 
-// "Test size 1024 MB, block size 64 KB, cache enabled with flush and optimize, random read/write".
+// "Test size 1024 MB, block size 64 KB, cache enabled with flush and optimize, random read/write";
+// a run that was not the classic one adds how it ran: ", 32 in flight on each of 2 threads
+// (io_uring)".
 std::string SettingsLine(const RecordSettings& settings);
+// "32 in flight on each of 2 threads", "8 in flight on one thread".
+std::string DepthText(const DepthSettings& depth);
+// Where the depth that ran is not the one asked: "Asked 1024 in flight on each of 2 threads; 512
+// in flight on each of 2 threads ran: the threads engine runs at most 1024 threads". Else empty.
+std::string RequestedDepthLine(const RecordSettings& settings);
+// The same from the depth asked and the depth that ran; empty where they are the same.
+std::string AskedAndRanText(const DepthSettings& asked, const DepthSettings& ran);
+
+// What lengthens a run's phase, and a profile's figure, in the window and the terminal alike.
+constexpr const char* kLongerRun = "a larger test size (--size-mb)";
+constexpr const char* kLongerFigure = "a longer time per figure (--seconds)";
+// A done phase of under half a second: "too short to trust: 0.148 s, under 0.5 s; a larger test
+// size (--size-mb) makes it longer", with what lengthens it. Else empty.
+std::string ShortPhaseLine(const PhaseRecord& phase, const char* longer);
+// A write whose file was only given its length, not allocated before the timed writes: it says
+// that the writes allocated as they went. Else empty.
+std::string FileSpaceLine(const PhaseRecord& phase);
 
 // "cache: the disk moved 3% of these bytes; the figure is mostly the cache's"; empty for disk
 // and for a phase without a verdict.
@@ -41,5 +60,10 @@ std::string RecordText(const RunRecord& record);
 
 // A latency in three figures with its unit: "4.2 µs", "61 µs", "1.25 ms", "12.5 ms", "2.50 s".
 std::string DurationText(double microseconds);
-// "latency: p50 61 µs · p99 180 µs · p99.9 410 µs · max 1.25 ms"
+// "latency: p50 61 µs · p99 180 µs · p99.9 410 µs · max 1.25 ms"; a percentile the count does
+// not support is "-", with the count after the last such: "p99.9 - (512 ops)".
 std::string LatencyLine(const LatencySummary& latency);
+// A percentile in three figures, or "-" where there is none.
+std::string PercentileText(const std::optional<double>& microseconds);
+// "512 ops", "1 op".
+std::string OperationsText(std::uint64_t count);

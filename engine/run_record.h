@@ -34,6 +34,9 @@ struct PhaseRecord {
     PhaseEnd end = PhaseEnd::Done;
     std::uint64_t bytes = 0; // moved: done, the phase's bytes; aborted, those measured so far
     std::uint32_t elapsedMs = 0;
+    // The same time in ns where the phase read the monotonic clock (at depth, schema 3); none in
+    // the classic loop and in earlier records. Its rates come from it when it is there.
+    std::optional<std::uint64_t> elapsedNs;
     std::optional<double> mbPerSecond; // none after a failure
     std::optional<double> operationsPerSecond;
     std::optional<double> microsecondsPerOperation;
@@ -51,9 +54,20 @@ struct PhaseRecord {
     // The average number of operations the device had queued (schema 2); none without one.
     std::optional<double> deviceQueueDepth;
     IoEngine engine = IoEngine::Classic; // what carried the phase (the record keeps it once)
+    // A write at depth into a new file (schema 3): whether its space was allocated before the
+    // timed writes, or the file only given its length, so that the writes allocated as they went.
+    std::optional<bool> spaceAllocated;
+    // At depth, once it ran: the depth and threads that really ran (the record keeps it once, in
+    // its settings).
+    std::optional<DepthSettings> depthRan;
+
+    // The phase's time, from its ns where it has them.
+    double ElapsedSeconds() const {
+        return elapsedNs ? static_cast<double>(*elapsedNs) / 1e9 : elapsedMs / 1e3;
+    }
 };
 
-// The settings that shape the measurement, as given.
+// The settings that shape the measurement: as given, but for the depth, which is what ran.
 struct RecordSettings {
     std::int32_t sizeMB = 0;
     std::int32_t blockKB = 0;
@@ -65,6 +79,9 @@ struct RecordSettings {
     DepthSettings depth;                 // schema 1: one operation on one thread
     IoEngine engine = IoEngine::Classic; // the engine that ran the phases
     std::uint32_t figureMs = 0;          // a profile's: each figure's time
+    // What was asked where it differs from what ran (schema 3): the threads engine caps its
+    // threads, and so the operations in flight on each.
+    std::optional<DepthSettings> requestedDepth;
 };
 
 // One figure of a profile: which, read or write, and what it measured.
@@ -87,7 +104,7 @@ constexpr int kMostRuns = 1000;
 enum class RecordKind { Run, Profile, Sustained };
 
 struct RunRecord {
-    static constexpr int kSchema = 2;
+    static constexpr int kSchema = 3;
     // The schemas this program still reads.
     static constexpr int kOldestSchema = 1;
 

@@ -174,7 +174,13 @@ TEST_F(DriveProfileTest, StartMeasuresTheEightFiguresAndLeavesNoFile) {
         EXPECT_TRUE(labels[1]->text().contains(
             QString::fromStdString(FixedDecimal(*figure.result.operationsPerSecond, 0)) + " IOPS"))
             << labels[1]->text().toStdString();
-        EXPECT_TRUE(labels[1]->text().contains("p99.9")) << labels[1]->text().toStdString();
+        // The p99.9 itself, or "-" with the count where too few operations ran for one.
+        ASSERT_TRUE(figure.result.latency.has_value());
+        const LatencySummary& latency = *figure.result.latency;
+        const std::string p999 = latency.p999Us ? DurationText(*latency.p999Us)
+                                                : "- (" + OperationsText(latency.count) + ")";
+        EXPECT_TRUE(labels[1]->text().contains(QString::fromStdString("p99.9 " + p999)))
+            << labels[1]->text().toStdString();
     }
 
     // Copy results: the same text block varnel-cli profile writes.

@@ -141,11 +141,11 @@ struct RefusedFile {
 
 TEST_F(CliCompare, RefusesAFileThatIsNoRecordOfThisSchema) {
     nlohmann::ordered_json otherSchema = RecordToJson(sample::Complete());
-    otherSchema["schema"] = 3;
+    otherSchema["schema"] = 4;
     const std::vector<RefusedFile> refusals{
         {"missing.json", {}, "cannot be read: No such file or directory"},
         {"broken.json", "{\"schema\": 1, \"runs\": [", "is not JSON"},
-        {"other.json", QByteArray::fromStdString(otherSchema.dump()), "schema 3"},
+        {"other.json", QByteArray::fromStdString(otherSchema.dump()), "schema 4"},
         {"list.json", "[1, 2]", "not a JSON object"},
         {"old.json", "{\"version\": \"2.10.16.222\", \"runs\": []}", "no \"schema\""},
     };

@@ -116,9 +116,19 @@ protected:
             EXPECT_EQ(phase.at("latency").at("count").get<std::uint64_t>() * 4096, expected[i]);
             EXPECT_GE(phase.at("deviceBytes").get<std::uint64_t>(), expected[i]);
             EXPECT_TRUE(phase.at("deviceQueueDepth").is_number());
+            // Timed on the monotonic clock, to the ms its elapsedMs says.
+            ASSERT_TRUE(phase.at("elapsedNs").is_number_unsigned()) << phase.dump();
+            EXPECT_NEAR(phase.at("elapsedNs").get<double>() / 1e6,
+                        phase.at("elapsedMs").get<double>(), 1.0);
+            // ext4 allocates the write's file before its timed writes; the others make none.
+            EXPECT_EQ(phase.at("fileSpace"),
+                      i == 0 ? nlohmann::json("allocated") : nlohmann::json());
         }
+        EXPECT_FALSE(record.at("settings").contains("requestedDepth")) << "it ran as asked";
         EXPECT_TRUE(result.err.contains(engine))
             << "the note names the engine: " << result.err.toStdString();
+        EXPECT_TRUE(result.err.contains("8 in flight on each of 2 threads"))
+            << "and the depth that ran: " << result.err.toStdString();
         EXPECT_TRUE(result.out.contains("latency: p50 ")) << result.out.toStdString();
         EXPECT_TRUE(TestFilesIn(QString::fromStdString(disk_.point)).isEmpty());
     }
@@ -146,6 +156,38 @@ TEST_F(CliDepthRun, WithoutIoUringTheThreadsCarryTheSameRun) {
         &result);
     ExpectEveryByteMoved(record, result, "threads");
     EXPECT_TRUE(result.err.contains("io_uring could not be set up")) << result.err.toStdString();
+}
+
+// The threads engine runs at most 1024 threads: 1024 in flight on each of 2 threads runs 512 on
+// each. The record's settings say what ran and keep what was asked; the note and the text block
+// say both, and why.
+TEST_F(CliDepthRun, TheThreadsEnginesCapIsTheDepthReported) {
+    const UringSwitchedOff off;
+    if (!off.Available()) GTEST_SKIP() << "kernel.io_uring_disabled cannot be set";
+    ASSERT_NE(ProbeUring(), 0u);
+    const QString textPath = QString::fromStdString(scratch_.file("report.txt"));
+    CliResult result;
+    const nlohmann::json record =
+        RunWithReport({"--size-mb", "10", "--block-kb", "4", "--random", "read", "--depth", "1024",
+                       "--threads", "2", "--text", textPath},
+                      &result);
+    ASSERT_EQ(result.exitStatus, 0) << result.err.toStdString();
+    const nlohmann::json& settings = record.at("settings");
+    EXPECT_EQ(settings.at("depth"), 512);
+    EXPECT_EQ(settings.at("threads"), 2);
+    EXPECT_EQ(settings.at("engine"), "threads");
+    EXPECT_EQ(settings.at("requestedDepth"), (nlohmann::json{{"depth", 1024}, {"threads", 2}}));
+    const QString asked = "Asked 1024 in flight on each of 2 threads; 512 in flight on each of 2 "
+                          "threads ran: the threads engine runs at most 1024 threads";
+    EXPECT_TRUE(result.err.contains(asked)) << result.err.toStdString();
+    QFile text(textPath);
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    const QString block = QString::fromUtf8(text.readAll());
+    EXPECT_TRUE(block.contains("random read, 512 in flight on each of 2 threads (threads)\n" +
+                               asked + "\n"))
+        << block.toStdString();
+    QFile::remove(textPath);
+    EXPECT_TRUE(TestFilesIn(QString::fromStdString(disk_.point)).isEmpty());
 }
 
 struct StopCase {

@@ -42,8 +42,9 @@ inline CliResult RunCli(const QStringList& arguments, int timeoutMs = 60000) {
 // and its latency line apart.
 struct PrintedPhase {
     QString result;
-    QStringList under;
+    QStringList under; // the device's line and the verdict's
     QString latency;
+    QStringList notes; // a phase too short to trust, a write that allocated as it went
 };
 
 // The phases in printed lines; lines before the first phase (the storage line, a run's heading)
@@ -53,9 +54,12 @@ inline std::vector<PrintedPhase> PrintedPhases(const QStringList& lines) {
     for (const QString& line : lines) {
         if (line.startsWith("Sequential write: ") || line.startsWith("Sequential read: ") ||
             line.startsWith("Random access: "))
-            phases.push_back({line, {}, {}});
+            phases.push_back({line, {}, {}, {}});
         else if (line.startsWith("latency: ") && !phases.empty())
             phases.back().latency = line;
+        else if ((line.startsWith("too short to trust: ") || line.startsWith("file space: ")) &&
+                 !phases.empty())
+            phases.back().notes << line;
         else if (line.startsWith("device") || line.contains(QRegularExpression("^[a-z ]+: ")))
             if (!phases.empty()) phases.back().under << line;
     }

@@ -52,7 +52,11 @@ const nlohmann::json& Figure(const nlohmann::json& record, const std::string& na
 // blocks, operations and their latency.
 void ExpectMeasuredFigures(const nlohmann::json& record, double seconds) {
     ASSERT_EQ(record.at("kind"), "profile");
-    ASSERT_EQ(record.at("schema"), 2);
+    ASSERT_EQ(record.at("schema"), 3);
+    // A profile runs at depth: its engine is the one that carried the figures.
+    EXPECT_TRUE(record.at("settings").at("engine") == "io_uring" ||
+                record.at("settings").at("engine") == "threads")
+        << record.at("settings").dump();
     const nlohmann::json& figures = record.at("figures");
     ASSERT_EQ(figures.size(), 8u) << record.dump();
     for (std::size_t i = 0; i < figures.size(); ++i) {
@@ -70,9 +74,14 @@ void ExpectMeasuredFigures(const nlohmann::json& record, double seconds) {
         EXPECT_GE(result.at("elapsedMs").get<double>(), seconds * 1000 * 0.95);
         EXPECT_LT(result.at("elapsedMs").get<double>(), seconds * 1000 + 20000);
         ASSERT_TRUE(result.at("latency").is_object()) << result.dump();
-        EXPECT_EQ(result.at("latency").at("count").get<std::uint64_t>(), bytes / blockBytes);
-        EXPECT_LE(result.at("latency").at("p50Us").get<double>(),
-                  result.at("latency").at("p999Us").get<double>());
+        const nlohmann::json& latency = result.at("latency");
+        const auto count = latency.at("count").get<std::uint64_t>();
+        EXPECT_EQ(count, bytes / blockBytes);
+        // A p99.9 only where the count supports one.
+        ASSERT_EQ(latency.at("p999Us").is_null(), count < 1000) << latency.dump();
+        if (count >= 1000) {
+            EXPECT_LE(latency.at("p50Us").get<double>(), latency.at("p999Us").get<double>());
+        }
     }
 }
 
@@ -94,7 +103,7 @@ TEST(CliProfile, SmallProfileMeasuresEveryFigureAndLeavesNoFile) {
     EXPECT_TRUE(result.out.contains(QRegularExpression(R"(figure\s+MB/s\s+IOPS\s+mean\s+p99\.9)")))
         << result.out.toStdString();
     const QRegularExpression row(
-        R"(^(\S+ \S+ \S+ \S+)\s+(\d+\.\d)\s+(\d+)\s+\S+ [µm]?s\s+\S+ [µm]?s)");
+        R"(^(\S+ \S+ \S+ \S+)\s+(\d+\.\d)\s+(\d+)\s+\S+ [µm]?s\s+(\S+ [µm]?s|-  \(\d+ ops\)))");
     for (const QString& line : rows)
         EXPECT_TRUE(row.match(line).hasMatch()) << line.toStdString();
 

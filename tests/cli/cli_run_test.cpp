@@ -47,7 +47,13 @@ TEST_F(CliRunTest, CompletedRunPrintsTheFolderThenEachPhaseWithItsDeviceAndVerdi
     const QRegularExpression deviceLine(
         R"(^(device moved \d+ MB \(\d+%\)(, queue depth \d+\.\d)?|device: none \(.+\))$)");
     const QRegularExpression latencyLine(
-        R"(^latency: p50 [0-9.]+ (µs|ms|s) · p99 [0-9.]+ (µs|ms|s) · p99\.9 [0-9.]+ (µs|ms|s) · max [0-9.]+ (µs|ms|s)$)");
+        R"(^latency: p50 [0-9.]+ (µs|ms|s) · p99 ([0-9.]+ (µs|ms|s)|-) · p99\.9 ([0-9.]+ (µs|ms|s)|- \(\d+ ops\)) · max [0-9.]+ (µs|ms|s)$)");
+    // 160 writes support no p99.9: the line says "-" with the count.
+    EXPECT_TRUE(phases.front().latency.contains("p99.9 - (160 ops)"))
+        << phases.front().latency.toStdString();
+    // A phase of under half a second says so, and what lengthens it.
+    const QRegularExpression shortNote(
+        R"(^too short to trust: 0\.\d{3} s, under 0\.5 s; a larger test size \(--size-mb\) makes it longer$)");
     const QRegularExpression verdictLine("^(cache|memory|faster than the link|unknown): .+");
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_TRUE(QRegularExpression(starts[i] + figures).match(phases[i].result).hasMatch())
@@ -58,6 +64,9 @@ TEST_F(CliRunTest, CompletedRunPrintsTheFolderThenEachPhaseWithItsDeviceAndVerdi
         // Each operation's latency, in one line of the phase's own.
         EXPECT_TRUE(latencyLine.match(phases[i].latency).hasMatch())
             << phases[i].latency.toStdString();
+        EXPECT_LE(phases[i].notes.size(), 1);
+        for (const QString& note : phases[i].notes)
+            EXPECT_TRUE(shortNote.match(note).hasMatch()) << note.toStdString();
         // A verdict line only where the disk did not carry the figure, and at most one.
         EXPECT_LE(phases[i].under.size(), 2);
         if (phases[i].under.size() == 2) {
@@ -73,7 +82,7 @@ TEST_F(CliRunTest, JsonIsTheRunsRecordWithEveryFigureFromTheBytesMoved) {
     const CliResult result = RunCli(SmallRun({"--random", "read", "--json", "-"}));
     ASSERT_EQ(result.exitStatus, 0) << result.err.toStdString();
     const nlohmann::json record = nlohmann::json::parse(result.out.toStdString());
-    EXPECT_EQ(record.at("schema"), 2);
+    EXPECT_EQ(record.at("schema"), 3);
     EXPECT_EQ(record.at("kind"), "run");
     EXPECT_EQ(record.at("version"), VARNEL_VERSION);
     const QRegularExpression utc(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$)");

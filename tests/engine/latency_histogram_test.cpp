@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -15,9 +16,17 @@ constexpr double kRelativeError = 0.01;
 constexpr std::uint64_t kUs = 1000;
 constexpr std::uint64_t kMs = 1000 * kUs;
 constexpr std::uint64_t kMinuteNs = 60'000 * kMs;
+constexpr std::nullopt_t kNone = std::nullopt;
 
 void ExpectNear(double actualUs, double expectedUs, const char* what) {
     EXPECT_NEAR(actualUs, expectedUs, expectedUs * kRelativeError) << what;
+}
+
+// A percentile the count does not support is none, and one it does is within 1 %.
+void ExpectNear(const std::optional<double>& actualUs, const std::optional<double>& expectedUs,
+                const char* what) {
+    ASSERT_EQ(actualUs.has_value(), expectedUs.has_value()) << what;
+    if (expectedUs) ExpectNear(*actualUs, *expectedUs, what);
 }
 
 struct FixtureSet {
@@ -70,28 +79,28 @@ INSTANTIATE_TEST_SUITE_P(
     Sets, HistogramFixtures,
     testing::Values(FixtureSet{"OneSampleOfOneMicrosecond",
                                [](LatencyHistogram& h) { h.Add(kUs); },
-                               {1, 1, 1, 1, 1, 1, 1, 1}},
+                               {1, 1, kNone, kNone, kNone, kNone, kNone, 1}},
                     FixtureSet{"OneSampleOfAMinute",
                                [](LatencyHistogram& h) { h.Add(kMinuteNs); },
-                               {1, 60e6, 60e6, 60e6, 60e6, 60e6, 60e6, 60e6}},
+                               {1, 60e6, kNone, kNone, kNone, kNone, kNone, 60e6}},
                     FixtureSet{"AllEqualAtOneMicrosecond",
                                [](LatencyHistogram& h) {
                                    for (int i = 0; i < 5000; ++i)
                                        h.Add(kUs);
                                },
-                               {5000, 1, 1, 1, 1, 1, 1, 1}},
+                               {5000, 1, 1, 1, 1, 1, kNone, 1}},
                     FixtureSet{"AllEqualAtAMinute",
                                [](LatencyHistogram& h) {
                                    for (int i = 0; i < 5000; ++i)
                                        h.Add(kMinuteNs);
                                },
-                               {5000, 60e6, 60e6, 60e6, 60e6, 60e6, 60e6, 60e6}},
+                               {5000, 60e6, 60e6, 60e6, 60e6, 60e6, kNone, 60e6}},
                     FixtureSet{"AllEqualBetweenBucketEdges",
                                [](LatencyHistogram& h) {
                                    for (int i = 0; i < 777; ++i)
                                        h.Add(61'234);
                                },
-                               {777, 61.234, 61.234, 61.234, 61.234, 61.234, 61.234, 61.234}},
+                               {777, 61.234, 61.234, 61.234, 61.234, kNone, kNone, 61.234}},
                     FixtureSet{"OneToTenThousandMicroseconds",
                                OneToTenThousandUs,
                                {10000, 5000.5, 5000, 9000, 9900, 9990, 9999, 10000}},
@@ -150,8 +159,67 @@ TEST(LatencyHistogram, ValuesBeyondItsRangeKeepTheirMaximumExactly) {
 TEST(LatencyHistogram, EmptyHasNoFigures) {
     const LatencySummary summary = LatencyHistogram().Summary();
     EXPECT_EQ(summary.count, 0u);
-    EXPECT_EQ(summary.p50Us, 0.0);
+    EXPECT_FALSE(summary.p50Us);
+    EXPECT_FALSE(summary.p9999Us);
     EXPECT_EQ(summary.maxUs, 0.0);
+}
+
+// A percentile is given only where its rank, ceil(fraction x count), falls below the count:
+// at the count it is the largest sample, which the maximum already says.
+struct Support {
+    std::uint64_t count;
+    bool p99, p999, p9999;
+};
+
+void PrintTo(const Support& support, std::ostream* os) {
+    *os << support.count << " operations";
+}
+
+class PercentileSupport : public testing::TestWithParam<Support> {};
+
+TEST_P(PercentileSupport, GivesAPercentileOnlyWhereTheCountSupportsIt) {
+    const Support& support = GetParam();
+    LatencyHistogram histogram;
+    // Each operation slower than the one before: the largest stands alone.
+    for (std::uint64_t i = 1; i <= support.count; ++i)
+        histogram.Add(i * kUs);
+    const LatencySummary summary = histogram.Summary();
+    EXPECT_EQ(summary.p99Us.has_value(), support.p99);
+    EXPECT_EQ(summary.p999Us.has_value(), support.p999);
+    EXPECT_EQ(summary.p9999Us.has_value(), support.p9999);
+    EXPECT_DOUBLE_EQ(summary.maxUs, static_cast<double>(support.count));
+    for (const std::optional<double>& given : {summary.p99Us, summary.p999Us, summary.p9999Us})
+        if (given) {
+            EXPECT_LT(*given, summary.maxUs) << "a percentile given is not the maximum";
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, PercentileSupport,
+    testing::Values(Support{99, false, false, false}, Support{100, true, false, false},
+                    Support{512, true, false, false}, Support{999, true, false, false},
+                    Support{1000, true, true, false}, Support{9999, true, true, false},
+                    Support{10000, true, true, true}));
+
+// The tail of a long phase: p99.9 and p99.99 are where its slow operations are, apart from the
+// one slowest.
+TEST(LatencyHistogram, AHundredThousandOperationsHaveTheirTail) {
+    LatencyHistogram histogram;
+    for (int i = 0; i < 99'800; ++i)
+        histogram.Add(100 * kUs);
+    for (int i = 0; i < 100; ++i)
+        histogram.Add(1 * kMs);
+    for (int i = 0; i < 90; ++i)
+        histogram.Add(2 * kMs);
+    for (int i = 0; i < 9; ++i)
+        histogram.Add(30 * kMs);
+    histogram.Add(900 * kMs);
+    const LatencySummary summary = histogram.Summary();
+    ASSERT_TRUE(summary.p99Us && summary.p999Us && summary.p9999Us);
+    ExpectNear(*summary.p99Us, 100.0, "p99");
+    ExpectNear(*summary.p999Us, 1000.0, "p99.9");
+    ExpectNear(*summary.p9999Us, 2000.0, "p99.99");
+    EXPECT_DOUBLE_EQ(summary.maxUs, 900'000.0);
 }
 
 // Threads fill their own and the phase merges them: the merge reads as one histogram would.

@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [] { return Spoiled([](Json& d) { d["storage"]["device"] = ""; }); },
                     "storage.device is empty"},
         HostileText{"laterSchema", [] { return Spoiled([](Json& d) { d["schema"] = 7; }); },
-                    "is of schema 7; this program reads schema 1 and 2"},
+                    "is of schema 7; this program reads schema 1 to 3"},
         HostileText{"negativeSchema", [] { return Spoiled([](Json& d) { d["schema"] = -1; }); },
                     "is of schema -1"},
         HostileText{"longSchemaQuotedShort",

@@ -1,5 +1,7 @@
 // The run record's JSON: everything written reads back, rates as the lines print them, the
 // median of an even count, and documents that are not a record refused with their reason.
+#include "engine/latency_histogram.h"
+#include "engine/phase_record.h"
 #include "engine/record_json.h"
 #include "engine/record_median.h"
 #include "sample_records.h"
@@ -26,6 +28,8 @@ void ExpectSamePhase(const PhaseRecord& read, const PhaseRecord& written) {
     EXPECT_EQ(read.end, written.end);
     EXPECT_EQ(read.bytes, written.bytes);
     EXPECT_EQ(read.elapsedMs, written.elapsedMs);
+    EXPECT_EQ(read.elapsedNs, written.elapsedNs);
+    EXPECT_EQ(read.spaceAllocated, written.spaceAllocated);
     ExpectSameRate(read.mbPerSecond, written.mbPerSecond, "mbPerSecond");
     ExpectSameRate(read.operationsPerSecond, written.operationsPerSecond, "operationsPerSecond");
     ExpectSameRate(read.microsecondsPerOperation, written.microsecondsPerOperation,
@@ -39,11 +43,12 @@ void ExpectSamePhase(const PhaseRecord& read, const PhaseRecord& written) {
     if (read.latency) {
         EXPECT_EQ(read.latency->count, written.latency->count);
         EXPECT_DOUBLE_EQ(read.latency->meanUs, written.latency->meanUs);
-        EXPECT_DOUBLE_EQ(read.latency->p50Us, written.latency->p50Us);
-        EXPECT_DOUBLE_EQ(read.latency->p90Us, written.latency->p90Us);
-        EXPECT_DOUBLE_EQ(read.latency->p99Us, written.latency->p99Us);
-        EXPECT_DOUBLE_EQ(read.latency->p999Us, written.latency->p999Us);
-        EXPECT_DOUBLE_EQ(read.latency->p9999Us, written.latency->p9999Us);
+        // Two decimals of a µs each, and none where the count supported none.
+        EXPECT_EQ(read.latency->p50Us, written.latency->p50Us);
+        EXPECT_EQ(read.latency->p90Us, written.latency->p90Us);
+        EXPECT_EQ(read.latency->p99Us, written.latency->p99Us);
+        EXPECT_EQ(read.latency->p999Us, written.latency->p999Us);
+        EXPECT_EQ(read.latency->p9999Us, written.latency->p9999Us);
         EXPECT_DOUBLE_EQ(read.latency->maxUs, written.latency->maxUs);
     }
     EXPECT_EQ(read.deviceQueueDepth, written.deviceQueueDepth);
@@ -123,6 +128,7 @@ void ExpectSameRecord(const RunRecord& read, const RunRecord& written) {
     EXPECT_EQ(read.settings.runs, written.settings.runs);
     EXPECT_EQ(read.settings.depth, written.settings.depth);
     EXPECT_EQ(read.settings.engine, written.settings.engine);
+    EXPECT_EQ(read.settings.requestedDepth, written.settings.requestedDepth);
     EXPECT_EQ(read.kind, written.kind);
     const StorageIdentity& storage = read.storage;
     EXPECT_EQ(storage.path, written.storage.path);
@@ -179,6 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RecordCase{"tmpfs", sample::Tmpfs}, RecordCase{"layered", sample::Layered},
                     RecordCase{"fourRuns", sample::FourRuns},
                     RecordCase{"atDepth", sample::AtDepth},
+                    RecordCase{"cappedThreads", sample::CappedThreads},
                     RecordCase{"sustained", sample::Sustained}),
     [](const testing::TestParamInfo<RecordCase>& info) { return std::string(info.param.name); });
 
@@ -211,8 +218,9 @@ TEST(RecordJson, NamesTheSettingsAndTheOutcomes) {
     record.settings.cacheMode = CacheMode::Temp;
     record.settings.randomReadWrite = false;
     const nlohmann::ordered_json json = RecordToJson(record);
-    EXPECT_EQ(json["schema"], 2);
+    EXPECT_EQ(json["schema"], 3);
     EXPECT_EQ(json["kind"], "run");
+    EXPECT_FALSE(json["settings"].contains("requestedDepth")) << "it ran as asked";
     EXPECT_EQ(json["settings"]["depth"], 1);
     EXPECT_EQ(json["settings"]["threads"], 1);
     EXPECT_EQ(json["settings"]["engine"], "classic");
@@ -277,12 +285,88 @@ TEST(RecordJson, ReadsARecordOfSchemaOne) {
                   document["runs"][0]["phases"][static_cast<int>(phase.phase)]["bytes"]);
     }
     const nlohmann::ordered_json again = RecordToJson(*read);
-    EXPECT_EQ(again["schema"], 2);
+    EXPECT_EQ(again["schema"], 3);
+    EXPECT_TRUE(again["runs"][0]["phases"][0]["elapsedNs"].is_null());
     EXPECT_TRUE(again["runs"][0]["phases"][0]["latency"].is_null());
     for (const char* phase : {"write", "read", "random"})
         EXPECT_EQ(again["median"][phase].get<double>(), document["median"][phase].get<double>())
             << phase;
 }
+
+// A record a schema-2 program wrote of 512 writes at depth: its p99.9 and p99.99 were numbers
+// (the slowest write) and read as they are; written again, the record is of schema 3 with the
+// same numbers, and a phase without the clock's ns.
+TEST(RecordJson, ReadsARecordOfSchemaTwoAsItIs) {
+    std::ifstream file(std::string(VARNEL_SOURCE_DIR) + "/tests/fixtures/schema2-depth.json");
+    ASSERT_TRUE(file);
+    const Json document = Json::parse(file);
+    ASSERT_EQ(document["schema"], 2);
+    std::string error;
+    const std::optional<RunRecord> read = RecordFromJson(document, &error);
+    ASSERT_TRUE(read) << error;
+    EXPECT_EQ(read->schema, 2);
+    EXPECT_EQ(read->settings.depth, (DepthSettings{32, 2}));
+    EXPECT_FALSE(read->settings.requestedDepth);
+    const Json& latency = document["runs"][0]["phases"][0]["latency"];
+    const PhaseRecord& write = read->runs.at(0).phases.at(0);
+    ASSERT_TRUE(write.latency);
+    EXPECT_EQ(write.latency->count, 512u);
+    EXPECT_EQ(write.latency->p999Us, latency["p999Us"].get<double>());
+    EXPECT_EQ(write.latency->p9999Us, latency["p9999Us"].get<double>());
+    EXPECT_EQ(write.latency->p999Us, write.latency->maxUs) << "as that program gave it";
+    EXPECT_FALSE(write.elapsedNs);
+    EXPECT_FALSE(write.spaceAllocated);
+    const nlohmann::ordered_json again = RecordToJson(*read);
+    EXPECT_EQ(again["schema"], 3);
+    const auto& phase = again["runs"][0]["phases"][0];
+    EXPECT_EQ(phase["latency"]["p999Us"], latency["p999Us"]);
+    EXPECT_TRUE(phase["elapsedNs"].is_null());
+    EXPECT_TRUE(phase["fileSpace"].is_null());
+    std::string againError;
+    EXPECT_TRUE(RecordFromJson(Json::parse(again.dump()), &againError)) << againError;
+}
+
+// A phase's percentiles as its histogram supports them: a few hundred operations give no p99.9
+// or p99.99 (null), a hundred thousand give both, apart from the slowest.
+struct Operations {
+    const char* name;
+    int count;
+    bool tail; // p99.9 and p99.99 given
+};
+
+class LatencyOfCount : public testing::TestWithParam<Operations> {};
+
+TEST_P(LatencyOfCount, JsonHasTheTailOnlyWhereTheCountSupportsIt) {
+    const Operations& operations = GetParam();
+    LatencyHistogram histogram;
+    // Each slower than the one before, from 50 µs, and the last a second: no two the slowest.
+    for (int i = 0; i + 1 < operations.count; ++i)
+        histogram.Add(50'000 + static_cast<std::uint64_t>(i) * 1'000);
+    histogram.Add(1'000'000'000);
+    RunRecord record = sample::AtDepth();
+    record.runs[0].phases[0].latency = RecordedLatency(histogram.Summary());
+    const nlohmann::ordered_json json = RecordToJson(record);
+    const auto& latency = json["runs"][0]["phases"][0]["latency"];
+    EXPECT_EQ(latency["count"], operations.count);
+    EXPECT_FALSE(latency["p99Us"].is_null());
+    for (const char* key : {"p999Us", "p9999Us"}) {
+        ASSERT_EQ(latency[key].is_null(), !operations.tail) << key << " " << latency.dump();
+        if (operations.tail) {
+            EXPECT_LT(latency[key].get<double>(), latency["maxUs"].get<double>());
+        }
+    }
+    std::string error;
+    const std::optional<RunRecord> read = RecordFromJson(Json::parse(json.dump()), &error);
+    ASSERT_TRUE(read) << error;
+    EXPECT_EQ(read->runs[0].phases[0].latency->p999Us.has_value(), operations.tail);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, LatencyOfCount,
+                         testing::Values(Operations{"fewHundred", 512, false},
+                                         Operations{"hundredThousand", 100'000, true}),
+                         [](const testing::TestParamInfo<Operations>& info) {
+                             return std::string(info.param.name);
+                         });
 
 struct Refusal {
     const char* name;
@@ -312,7 +396,40 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Refusal{"array", [](Json& d) { d = Json::array({d}); }, "not a JSON object"},
         Refusal{"noSchema", [](Json& d) { d.erase("schema"); }, "no \"schema\""},
-        Refusal{"laterSchema", [](Json& d) { d["schema"] = 3; }, "schema 3"},
+        Refusal{"laterSchema", [](Json& d) { d["schema"] = 4; }, "schema 4"},
+        Refusal{"requestedAsRan",
+                [](Json& d) {
+                    d["settings"]["requestedDepth"] = {{"depth", 1}, {"threads", 1}};
+                },
+                "settings.requestedDepth is the depth that ran"},
+        Refusal{"requestedBeyondTheRange",
+                [](Json& d) {
+                    d["settings"]["requestedDepth"] = {{"depth", 4096}, {"threads", 1}};
+                },
+                "settings.requestedDepth.depth is 4096, outside 1 to 1024"},
+        Refusal{"requestedInSchemaTwo",
+                [](Json& d) {
+                    d["schema"] = 2u;
+                    for (Json& phase : d["runs"][0]["phases"]) {
+                        phase.erase("elapsedNs");
+                        phase.erase("fileSpace");
+                    }
+                    d["settings"]["requestedDepth"] = {{"depth", 8}, {"threads", 1}};
+                },
+                "settings.requestedDepth is not a field"},
+        Refusal{"elapsedNsInSchemaTwo", [](Json& d) { d["schema"] = 2u; },
+                "runs[0].phases[0].elapsedNs is not a field"},
+        Refusal{"noElapsedNs", [](Json& d) { d["runs"][0]["phases"][0].erase("elapsedNs"); },
+                "runs[0].phases[0].elapsedNs is missing"},
+        Refusal{"nsFarBeyondTheMs",
+                [](Json& d) { d["runs"][0]["phases"][0]["elapsedNs"] = 99'000'000'000ull; },
+                "runs[0].phases[0].elapsedNs is longer than elapsedMs"},
+        Refusal{"fileSpaceOfARead",
+                [](Json& d) { d["runs"][0]["phases"][1]["fileSpace"] = "allocated"; },
+                "runs[0].phases[1].fileSpace is a write's"},
+        Refusal{"unknownFileSpace",
+                [](Json& d) { d["runs"][0]["phases"][0]["fileSpace"] = "sparse"; },
+                "runs[0].phases[0].fileSpace has an unknown value \"sparse\""},
         Refusal{"schemaZero", [](Json& d) { d["schema"] = 0; }, "schema 0"},
         Refusal{"noKind", [](Json& d) { d.erase("kind"); }, "kind is missing"},
         Refusal{"unknownKind", [](Json& d) { d["kind"] = "benchmark"; },

@@ -51,7 +51,8 @@ private:
 
 TEST_F(SchemaValidation, EverySampleRecordIsValid) {
     for (auto make : {sample::Complete, sample::Aborted, sample::Failed, sample::Tmpfs,
-                      sample::Layered, sample::FourRuns, sample::AtDepth, sample::Sustained}) {
+                      sample::Layered, sample::FourRuns, sample::AtDepth, sample::CappedThreads,
+                      sample::Profile, sample::Sustained}) {
         const Validation result = Validate(RecordToJson(make()));
         EXPECT_EQ(result.exitStatus, 0) << result.faults.toStdString();
     }
@@ -70,11 +71,53 @@ TEST_F(SchemaValidation, ARecordOfSchemaOneIsValid) {
     EXPECT_EQ(Validate(withKind).exitStatus, 1) << "schema 1 has no kind";
 }
 
+// A record a schema-2 program wrote, whose p99.9 was a number wherever it fell, is described.
+TEST_F(SchemaValidation, ARecordOfSchemaTwoIsValid) {
+    std::ifstream file(std::string(VARNEL_SOURCE_DIR) + "/tests/fixtures/schema2-depth.json");
+    ASSERT_TRUE(file);
+    const Json document = Json::parse(file);
+    ASSERT_EQ(document["schema"], 2);
+    const Validation result = Validate(document);
+    EXPECT_EQ(result.exitStatus, 0) << result.faults.toStdString();
+    const std::vector<std::pair<const char*, void (*)(Json&)>> laterFields{
+        {"a null percentile",
+         [](Json& d) { d["runs"][0]["phases"][0]["latency"]["p999Us"] = nullptr; }},
+        {"the clock's ns", [](Json& d) { d["runs"][0]["phases"][0]["elapsedNs"] = 148'000'000; }},
+        {"the file space", [](Json& d) { d["runs"][0]["phases"][0]["fileSpace"] = "allocated"; }},
+        {"the depth asked",
+         [](Json& d) {
+             d["settings"]["requestedDepth"] = {{"depth", 64}, {"threads", 2}};
+         }},
+    };
+    for (const auto& [what, add] : laterFields) {
+        Json later = document;
+        add(later);
+        EXPECT_EQ(Validate(later).exitStatus, 1) << "schema 2 has no " << what;
+    }
+}
+
 TEST_F(SchemaValidation, RecordsThatBreakTheRulesAreCaught) {
     const std::vector<std::pair<const char*, void (*)(Json&)>> spoilers{
         {"a member of no record", [](Json& d) { d["settings"]["quiet"] = false; }},
         {"a missing member", [](Json& d) { d.erase("kernelRelease"); }},
-        {"a later schema", [](Json& d) { d["schema"] = 3; }},
+        {"a later schema", [](Json& d) { d["schema"] = 4; }},
+        {"schema 3 without a phase's ns",
+         [](Json& d) { d["runs"][0]["phases"][0].erase("elapsedNs"); }},
+        {"schema 3 without a phase's file space",
+         [](Json& d) { d["runs"][0]["phases"][1].erase("fileSpace"); }},
+        {"an unknown file space",
+         [](Json& d) { d["runs"][0]["phases"][0]["fileSpace"] = "sparse"; }},
+        {"ns of no time", [](Json& d) { d["runs"][0]["phases"][0]["elapsedNs"] = 0; }},
+        {"a percentile as text",
+         [](Json& d) { d["runs"][0]["phases"][0]["latency"]["p999Us"] = "-"; }},
+        {"a depth asked without its threads",
+         [](Json& d) {
+             d["settings"]["requestedDepth"] = {{"depth", 64}};
+         }},
+        {"a depth asked beyond the range",
+         [](Json& d) {
+             d["settings"]["requestedDepth"] = {{"depth", 4096}, {"threads", 1}};
+         }},
         {"schema 2 without its kind", [](Json& d) { d.erase("kind"); }},
         {"schema 2 without the engine", [](Json& d) { d["settings"].erase("engine"); }},
         {"schema 2 without a phase's latency",

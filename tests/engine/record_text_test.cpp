@@ -70,6 +70,43 @@ TEST(RecordText, LatencyLineNamesTheMedianAndTheTail) {
     EXPECT_EQ(LatencyLine(latency), "latency: p50 61 µs · p99 180 µs · p99.9 410 µs · max 1.25 ms");
 }
 
+// A percentile the count does not support reads "-", and the count stands after the last such.
+struct LatencyCase {
+    const char* name;
+    std::uint64_t count;
+    int percentilesGiven; // of p50, p99 and p99.9, in order
+    const char* line;
+};
+
+void PrintTo(const LatencyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LatencyLineTable : public testing::TestWithParam<LatencyCase> {};
+
+TEST_P(LatencyLineTable, ShowsOnlyThePercentilesTheCountSupports) {
+    const LatencyCase& c = GetParam();
+    LatencySummary latency;
+    latency.count = c.count;
+    latency.maxUs = 19440.0;
+    const double figures[] = {61.0, 7323.0, 12500.0};
+    std::optional<double>* given[] = {&latency.p50Us, &latency.p99Us, &latency.p999Us};
+    for (int i = 0; i < c.percentilesGiven; ++i)
+        *given[i] = figures[i];
+    EXPECT_EQ(LatencyLine(latency), c.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, LatencyLineTable,
+    testing::Values(
+        LatencyCase{"AThousand", 1000, 3,
+                    "latency: p50 61 µs · p99 7.32 ms · p99.9 12.5 ms · max 19.4 ms"},
+        LatencyCase{"FiveHundredTwelve", 512, 2,
+                    "latency: p50 61 µs · p99 7.32 ms · p99.9 - (512 ops) · max 19.4 ms"},
+        LatencyCase{"Fifty", 50, 1, "latency: p50 61 µs · p99 - · p99.9 - (50 ops) · max 19.4 ms"},
+        LatencyCase{"One", 1, 0, "latency: p50 - · p99 - · p99.9 - (1 op) · max 19.4 ms"}),
+    [](const testing::TestParamInfo<LatencyCase>& info) { return std::string(info.param.name); });
+
 // Each completed phase with latency figures has its line in the block, under its result line.
 TEST(RecordText, BlockHasOneLatencyLinePerPhase) {
     const RunRecord record = sample::AtDepth();
@@ -168,6 +205,121 @@ TEST(VerdictLine, OnlyForAVerdictOtherThanDisk) {
     EXPECT_EQ(VerdictLine(record.runs[0].phases[2]),
               "cache: the disk moved 3% of these bytes; the figure is mostly the cache's");
     EXPECT_EQ(VerdictLine(sample::Aborted().runs[0].phases[1]), "");
+}
+
+// A run that was not the classic one says how it ran; the classic one says nothing of it.
+struct DepthCase {
+    const char* name;
+    DepthSettings depth;
+    IoEngine engine;
+    const char* ending; // after "random read/write"
+};
+
+void PrintTo(const DepthCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SettingsLineDepth : public testing::TestWithParam<DepthCase> {};
+
+TEST_P(SettingsLineDepth, NamesDepthThreadsAndEngine) {
+    RecordSettings settings = sample::Settings();
+    settings.depth = GetParam().depth;
+    settings.engine = GetParam().engine;
+    EXPECT_EQ(
+        SettingsLine(settings),
+        std::string("Test size 1024 MB, block size 64 KB, cache disabled, random read/write") +
+            GetParam().ending);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, SettingsLineDepth,
+    testing::Values(
+        DepthCase{"Classic", {1, 1}, IoEngine::Classic, ""},
+        DepthCase{"ThirtyTwoOnTwo",
+                  {32, 2},
+                  IoEngine::IoUring,
+                  ", 32 in flight on each of 2 threads (io_uring)"},
+        DepthCase{"EightOnOne", {8, 1}, IoEngine::Threads, ", 8 in flight on one thread (threads)"},
+        DepthCase{"OneOnFour",
+                  {1, 4},
+                  IoEngine::IoUring,
+                  ", 1 in flight on each of 4 threads (io_uring)"},
+        DepthCase{"OneAtATimeThroughTheRing",
+                  {1, 1},
+                  IoEngine::IoUring,
+                  ", 1 in flight on one thread (io_uring)"}),
+    [](const testing::TestParamInfo<DepthCase>& info) { return std::string(info.param.name); });
+
+// The threads engine's cap: the settings line says what ran, the next line what was asked and
+// why; the write that allocated as it went says so under its figures, one that did not, nothing.
+TEST(RecordText, SaysWhatRanWhereItWasNotWhatWasAsked) {
+    const RunRecord capped = sample::CappedThreads();
+    const std::string text = RecordText(capped);
+    EXPECT_NE(text.find("random read/write, 512 in flight on each of 2 threads (threads)\n"
+                        "Asked 1024 in flight on each of 2 threads; 512 in flight on each of 2 "
+                        "threads ran: the threads engine runs at most 1024 threads\n"),
+              std::string::npos)
+        << text;
+    const PhaseRecord& write = capped.runs[0].phases[0];
+    EXPECT_NE(text.find(PhaseResultLine(write) + "\n  " + LatencyLine(*write.latency) +
+                        "\n  file space: length only: the file system could not allocate the "
+                        "file before the timed writes, so they allocated it as they went\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("p99.9 - (512 ops)"), std::string::npos) << text;
+    const std::string asAsked = RecordText(sample::AtDepth());
+    EXPECT_EQ(asAsked.find("Asked "), std::string::npos) << asAsked;
+    EXPECT_EQ(asAsked.find("file space"), std::string::npos) << asAsked;
+}
+
+// A phase of under half a second says so beside its line, judged on its ns where it has them.
+struct ShortCase {
+    const char* name;
+    PhaseEnd end;
+    std::uint32_t elapsedMs;
+    std::optional<std::uint64_t> elapsedNs;
+    const char* note;
+};
+
+void PrintTo(const ShortCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ShortPhase : public testing::TestWithParam<ShortCase> {};
+
+TEST_P(ShortPhase, SaysItIsTooShortToTrustAndWhatLengthensIt) {
+    PhaseRecord phase = sample::Complete().runs[0].phases[0];
+    phase.end = GetParam().end;
+    phase.elapsedMs = GetParam().elapsedMs;
+    phase.elapsedNs = GetParam().elapsedNs;
+    EXPECT_EQ(ShortPhaseLine(phase, kLongerRun), GetParam().note);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Phases, ShortPhase,
+    testing::Values(
+        ShortCase{"ByItsMs", PhaseEnd::Done, 148, std::nullopt,
+                  "too short to trust: 0.148 s, under 0.5 s; a larger test size (--size-mb) "
+                  "makes it longer"},
+        ShortCase{"ByItsNs", PhaseEnd::Done, 499, 499'400'000,
+                  "too short to trust: 0.499 s, under 0.5 s; a larger test size (--size-mb) "
+                  "makes it longer"},
+        ShortCase{"ItsNsOverItsMs", PhaseEnd::Done, 499, 500'000'000, ""},
+        ShortCase{"HalfASecond", PhaseEnd::Done, 500, std::nullopt, ""},
+        ShortCase{"Aborted", PhaseEnd::Aborted, 148, std::nullopt, ""}),
+    [](const testing::TestParamInfo<ShortCase>& info) { return std::string(info.param.name); });
+
+TEST(RecordText, PutsTheShortNoteBesideThePhasesLine) {
+    RunRecord record = sample::Complete();
+    record.runs[0].phases[1].elapsedMs = 31;
+    const std::string text = RecordText(record);
+    EXPECT_NE(text.find(PhaseResultLine(record.runs[0].phases[1]) +
+                        "\n  too short to trust: 0.031 s, under 0.5 s; a larger test size "
+                        "(--size-mb) makes it longer\nRandom access:"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("too short", text.find("too short") + 1), std::string::npos)
+        << "only the short phase says so: " << text;
 }
 
 TEST(SettingsLine, NamesFlushAndOptimizeWithTheCache) {

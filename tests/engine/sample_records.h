@@ -3,6 +3,7 @@
 // virtio disk, a tmpfs folder, an encrypted LVM volume on two disks, and runs that completed,
 // were aborted or failed.
 
+#include "engine/profile_figures.h"
 #include "engine/run_record.h"
 
 #include <cstdint>
@@ -200,6 +201,70 @@ inline RunRecord AtDepth() {
         p50 *= 2;
     }
     record.runs[0].phases[2].deviceQueueDepth.reset(); // no counter to read
+    // The clock's own time of each phase, a little more than its whole ms.
+    for (PhaseRecord& phase : record.runs[0].phases) {
+        phase.elapsedNs = phase.elapsedMs * 1'000'000ull + 123'456;
+        phase.depthRan = record.settings.depth;
+    }
+    record.runs[0].phases[0].spaceAllocated = true;
+    // 1638 operations support no p99.99: its rank would be the slowest operation.
+    record.runs[0].phases[2].latency->p9999Us.reset();
+    return record;
+}
+
+// The threads engine asked for 1024 in flight on each of 2 threads ran 512 on each, into a file
+// system that could only be given the file's length; its phases short.
+inline RunRecord CappedThreads() {
+    RunRecord record = AtDepth();
+    record.settings.requestedDepth = DepthSettings{1024, 2};
+    record.settings.depth = {512, 2};
+    record.settings.engine = IoEngine::Threads;
+    for (PhaseRecord& phase : record.runs[0].phases) {
+        phase.engine = IoEngine::Threads;
+        phase.depthRan = record.settings.depth;
+    }
+    record.runs[0].phases[0].spaceAllocated = false;
+    // 512 writes: no p99.9 or p99.99.
+    LatencySummary& latency = *record.runs[0].phases[0].latency;
+    latency.count = 512;
+    latency.p999Us.reset();
+    latency.p9999Us.reset();
+    return record;
+}
+
+// A profile of two figures at 0.3 s each through io_uring: the first with too few operations
+// for a p99.9, the second with its tail.
+inline RunRecord Profile() {
+    RunRecord record = Header();
+    record.kind = RecordKind::Profile;
+    record.settings.sizeMB = 64;
+    record.settings.blockKB = 0;
+    record.settings.randomReadWrite = false;
+    record.settings.figureMs = 300;
+    record.settings.engine = IoEngine::IoUring;
+    const auto figure = [](ProfileFigure which, std::uint64_t operations, double p999Us) {
+        PhaseRecord result = Done(TimedPhase::Read, operations * which.blockSizeKB * 1024, 300, 0.0,
+                                  std::nullopt, Verdict::Unknown, "");
+        result.elapsedNs = 300'250'000;
+        result.mbPerSecond = operations * which.blockSizeKB / 1024.0 / 0.30025;
+        result.operationsPerSecond = operations / 0.30025;
+        result.microsecondsPerOperation = 300'250.0 / operations;
+        result.line = "fixture";
+        result.engine = IoEngine::IoUring;
+        result.depthRan = which.depth;
+        LatencySummary latency;
+        latency.count = operations;
+        latency.meanUs = 2170.0;
+        latency.p50Us = 2000.0;
+        latency.p90Us = 2600.0;
+        latency.p99Us = 4100.0;
+        if (p999Us > 0) latency.p999Us = p999Us;
+        latency.maxUs = 32800.0;
+        result.latency = latency;
+        return ProfileFigureRecord{which, TransferKind::Read, result};
+    };
+    record.figures = {figure(kProfileFigures[1], 134, 0.0),
+                      figure(kProfileFigures[3], 3383, 11900.0)};
     return record;
 }
 
