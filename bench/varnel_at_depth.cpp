@@ -63,8 +63,9 @@ QJsonObject TimedPhaseJson(const PhaseOutcome& outcome) {
                      {"elapsedNs", static_cast<double>(outcome.elapsedNs)},
                      {"engine", IoEngineName(outcome.engine)}};
     if (outcome.latency) {
-        json["p50Us"] = outcome.latency->p50Us;
-        json["p99Us"] = outcome.latency->p99Us;
+        // A percentile the count does not support stays out (null), as in a record.
+        if (outcome.latency->p50Us) json["p50Us"] = *outcome.latency->p50Us;
+        if (outcome.latency->p99Us) json["p99Us"] = *outcome.latency->p99Us;
     }
     if (outcome.error != 0)
         json["error"] = QString("system error %1").arg(static_cast<qulonglong>(outcome.error));

@@ -25,8 +25,6 @@ constexpr std::uint64_t kNsPerMs = 1'000'000;
 // The read buffers of a phase together stay within this; beyond it operations share them (a
 // benchmark discards what it reads).
 constexpr std::uint64_t kReadBufferBudgetBytes = 64u << 20;
-// The fallback's threads: depth x threads of them, but never more than this many.
-constexpr std::int64_t kMostSyncThreads = 1024;
 
 DWORD AccessOf(TransferKind transfer) {
     switch (transfer) {
@@ -108,7 +106,7 @@ PhaseOutcome RunAtDepth(const char* fileName, const DepthJob& job, DepthSink& si
         engine == IoEngine::IoUring
             ? 1
             : static_cast<unsigned>(std::max<std::int64_t>(
-                  1, std::min<std::int64_t>(depth, kMostSyncThreads / threads)));
+                  1, std::min<std::int64_t>(depth, kMostEngineThreads / threads)));
     const unsigned issuers = threads * perSlice;
 
     DepthWork work(job, file.get(), stop, startNs, issuers);

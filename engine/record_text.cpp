@@ -114,7 +114,10 @@ std::string LatencyLine(const LatencySummary& latency) {
                 PercentileText(*shown[i].second);
         if (i == lastMissing) line += " (" + OperationsText(latency.count) + ")";
     }
-    return line + " · max " + DurationText(latency.maxUs);
+    // The mean of every operation's own time: at depth the phase's time per operation is no
+    // latency, so this is the one average the line gives.
+    return line + " · max " + DurationText(latency.maxUs) + " · mean " +
+           DurationText(latency.meanUs);
 }
 
 std::string SizeText(std::uint64_t bytes) {

@@ -60,8 +60,8 @@ std::string RecordText(const RunRecord& record);
 
 // A latency in three figures with its unit: "4.2 µs", "61 µs", "1.25 ms", "12.5 ms", "2.50 s".
 std::string DurationText(double microseconds);
-// "latency: p50 61 µs · p99 180 µs · p99.9 410 µs · max 1.25 ms"; a percentile the count does
-// not support is "-", with the count after the last such: "p99.9 - (512 ops)".
+// "latency: p50 61 µs · p99 180 µs · p99.9 410 µs · max 1.25 ms · mean 72 µs"; a percentile the
+// count does not support is "-", with the count after the last such: "p99.9 - (512 ops)".
 std::string LatencyLine(const LatencySummary& latency);
 // A percentile in three figures, or "-" where there is none.
 std::string PercentileText(const std::optional<double>& microseconds);

@@ -47,7 +47,7 @@ TEST_F(CliRunTest, CompletedRunPrintsTheFolderThenEachPhaseWithItsDeviceAndVerdi
     const QRegularExpression deviceLine(
         R"(^(device moved \d+ MB \(\d+%\)(, queue depth \d+\.\d)?|device: none \(.+\))$)");
     const QRegularExpression latencyLine(
-        R"(^latency: p50 [0-9.]+ (µs|ms|s) · p99 ([0-9.]+ (µs|ms|s)|-) · p99\.9 ([0-9.]+ (µs|ms|s)|- \(\d+ ops\)) · max [0-9.]+ (µs|ms|s)$)");
+        R"(^latency: p50 [0-9.]+ (µs|ms|s) · p99 ([0-9.]+ (µs|ms|s)|-) · p99\.9 ([0-9.]+ (µs|ms|s)|- \(\d+ ops\)) · max [0-9.]+ (µs|ms|s) · mean [0-9.]+ (µs|ms|s)$)");
     // 160 writes support no p99.9: the line says "-" with the count.
     EXPECT_TRUE(phases.front().latency.contains("p99.9 - (160 ops)"))
         << phases.front().latency.toStdString();
@@ -111,11 +111,16 @@ TEST_F(CliRunTest, JsonIsTheRunsRecordWithEveryFigureFromTheBytesMoved) {
         EXPECT_EQ(phase.at("bytes"), bytes[i]);
         const auto ms = phase.at("elapsedMs").get<std::uint32_t>();
         EXPECT_GE(ms, 1u) << "a completed phase counts at least 1 ms";
-        EXPECT_EQ(phase.at("line"), ResultLine(bytes[i], ms));
+        // The line and the rate come from the phase's time on the monotonic clock, which
+        // agrees with its milliseconds.
+        ASSERT_TRUE(phase.at("elapsedNs").is_number_unsigned()) << phase.dump();
+        const auto ns = phase.at("elapsedNs").get<std::uint64_t>();
+        EXPECT_NEAR(static_cast<double>(ns) / 1e6, ms, 1.5);
+        EXPECT_EQ(phase.at("line"), ResultLineNs(bytes[i], ns));
         // The rate the line prints, as a plain decimal.
         const double rate = phase.at("mbPerSecond").get<double>();
         EXPECT_EQ(QString::number(rate, 'f', 1),
-                  QString::asprintf("%.1f", static_cast<double>(RateMBPerSecond(bytes[i], ms))));
+                  QString::asprintf("%.1f", static_cast<double>(RateMBPerSecondNs(bytes[i], ns))));
         EXPECT_EQ(record.at("median").at(names[i]).get<double>(), rate);
         // The curve ends at the phase's totals.
         const nlohmann::json& samples = phase.at("samples");

@@ -67,7 +67,9 @@ TEST(RecordText, LatencyLineNamesTheMedianAndTheTail) {
     latency.p99Us = 180.0;
     latency.p999Us = 410.0;
     latency.maxUs = 1250.0;
-    EXPECT_EQ(LatencyLine(latency), "latency: p50 61 µs · p99 180 µs · p99.9 410 µs · max 1.25 ms");
+    latency.meanUs = 72.4;
+    EXPECT_EQ(LatencyLine(latency),
+              "latency: p50 61 µs · p99 180 µs · p99.9 410 µs · max 1.25 ms · mean 72 µs");
 }
 
 // A percentile the count does not support reads "-", and the count stands after the last such.
@@ -89,6 +91,7 @@ TEST_P(LatencyLineTable, ShowsOnlyThePercentilesTheCountSupports) {
     LatencySummary latency;
     latency.count = c.count;
     latency.maxUs = 19440.0;
+    latency.meanUs = 340.0;
     const double figures[] = {61.0, 7323.0, 12500.0};
     std::optional<double>* given[] = {&latency.p50Us, &latency.p99Us, &latency.p999Us};
     for (int i = 0; i < c.percentilesGiven; ++i)
@@ -100,11 +103,14 @@ INSTANTIATE_TEST_SUITE_P(
     Counts, LatencyLineTable,
     testing::Values(
         LatencyCase{"AThousand", 1000, 3,
-                    "latency: p50 61 µs · p99 7.32 ms · p99.9 12.5 ms · max 19.4 ms"},
-        LatencyCase{"FiveHundredTwelve", 512, 2,
-                    "latency: p50 61 µs · p99 7.32 ms · p99.9 - (512 ops) · max 19.4 ms"},
-        LatencyCase{"Fifty", 50, 1, "latency: p50 61 µs · p99 - · p99.9 - (50 ops) · max 19.4 ms"},
-        LatencyCase{"One", 1, 0, "latency: p50 - · p99 - · p99.9 - (1 op) · max 19.4 ms"}),
+                    "latency: p50 61 µs · p99 7.32 ms · p99.9 12.5 ms · max 19.4 ms · mean 340 µs"},
+        LatencyCase{
+            "FiveHundredTwelve", 512, 2,
+            "latency: p50 61 µs · p99 7.32 ms · p99.9 - (512 ops) · max 19.4 ms · mean 340 µs"},
+        LatencyCase{"Fifty", 50, 1,
+                    "latency: p50 61 µs · p99 - · p99.9 - (50 ops) · max 19.4 ms · mean 340 µs"},
+        LatencyCase{"One", 1, 0,
+                    "latency: p50 - · p99 - · p99.9 - (1 op) · max 19.4 ms · mean 340 µs"}),
     [](const testing::TestParamInfo<LatencyCase>& info) { return std::string(info.param.name); });
 
 // Each completed phase with latency figures has its line in the block, under its result line.

@@ -64,7 +64,9 @@ TEST(RunRoute, PhasesRunInOrderAndEachIsToldWithItsRecord) {
         const PhaseRecord& record = observer.records[i];
         EXPECT_EQ(record.phase, kTimedPhases[i]);
         EXPECT_EQ(record.bytes, plan.PhaseBytes(kTimedPhases[i]));
-        EXPECT_EQ(record.line, ResultLine(record.bytes, record.elapsedMs));
+        // The classic loop keeps its time in ns too, and its line comes from it.
+        ASSERT_TRUE(record.elapsedNs.has_value());
+        EXPECT_EQ(record.line, ResultLineNs(record.bytes, *record.elapsedNs));
         EXPECT_EQ(measured.phases[i].line, record.line);
         ExpectCurveEndsAtTheTotals(record);
     }
