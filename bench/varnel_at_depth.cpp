@@ -81,14 +81,14 @@ int RunVarnelAtDepthOnce(const BenchOptions& options) {
     StoreTerminationSignals(&stop.CauseStorage());
     const auto seed = static_cast<std::uint32_t>(std::time(nullptr));
     const std::size_t blockBytes = static_cast<std::size_t>(shape.sizes.BlockBytes());
-    AlignedBuffer writeData = AllocateAligned(std::max<std::size_t>(blockBytes, kFillBlockBytes));
+    const std::size_t dataBytes = std::max<std::size_t>(blockBytes, kFillBlockBytes);
+    // The generator writes one byte past what it fills.
+    AlignedBuffer writeData = AllocateAligned(dataBytes + 1);
     if (!writeData) {
         std::fprintf(stderr, "varnel_bench: no memory for the data to write\n");
         return 1;
     }
-    FillRandomBufferSeeded(
-        writeData.get(),
-        static_cast<std::uint32_t>(std::max<std::size_t>(blockBytes, kFillBlockBytes)), seed);
+    FillRandomBufferSeeded(writeData.get(), static_cast<std::uint32_t>(dataBytes), seed);
 
     TestFile file(options.directory.toLocal8Bit().constData());
     if (file.CreationError() != 0) {

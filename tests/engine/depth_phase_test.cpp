@@ -207,12 +207,14 @@ TEST_P(DepthPhases, ADurationEndsThePhase) {
     ASSERT_TRUE(MakeFile(fileName_, plan.FileBytes()));
     DepthJob job = RunPhaseJob(TimedPhase::Read, plan, GetParam().depth, false, nullptr, 5);
     job.operationCount = 0;
-    job.durationMs = 300;
+    // Long beside the reports' 100 ms, so that a loaded machine that is slow to start 64
+    // threads still sees the phase run past its first report.
+    job.durationMs = 1000;
     StopRequest stop;
     NullSink sink;
     const PhaseOutcome outcome = RunAtDepth(fileName_.c_str(), job, sink, stop, GetParam().choice);
     EXPECT_EQ(outcome.end, PhaseEnd::Done);
-    EXPECT_GE(outcome.elapsedMs, 300u);
+    EXPECT_GE(outcome.elapsedMs, 1000u);
     EXPECT_LT(outcome.elapsedMs, 5000u);
     EXPECT_GT(outcome.operations, 0u);
     EXPECT_EQ(outcome.bytes, outcome.operations * kBlockBytes);
