@@ -10,6 +10,8 @@
 #include "sample_records.h"
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <string>
 
 namespace {
@@ -186,11 +188,24 @@ INSTANTIATE_TEST_SUITE_P(Runs, SettleRun,
 
 // A profile's figure carries its outcome's engine, and the profile's record says the engine
 // its figures ran on: never classic, even where the first figure failed before it ran.
-class ProfileEngine : public testing::TestWithParam<IoEngine> {};
+struct EngineCase {
+    const char* name;
+    IoEngine engine;
+};
+
+// ctest names carry the printed parameter: the case's name keeps them readable.
+void PrintTo(const EngineCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ProfileEngine : public testing::TestWithParam<EngineCase> {
+protected:
+    IoEngine Engine() const { return GetParam().engine; }
+};
 
 TEST_P(ProfileEngine, IsTheOneItsFiguresRanOn) {
     PhaseOutcome outcome = DoneAtDepth(5000, 5'000'200'000);
-    outcome.engine = GetParam();
+    outcome.engine = Engine();
     RunRecord record = sample::Header();
     record.kind = RecordKind::Profile;
     record.settings.blockKB = 0;
@@ -200,24 +215,24 @@ TEST_P(ProfileEngine, IsTheOneItsFiguresRanOn) {
         RecordProfileFigure(TimedPhase::Read, FailedPhase(PhaseEnd::OpenFailed, 22, false))};
     ProfileFigureRecord ran{kProfileFigures[1], TransferKind::Read,
                             RecordProfileFigure(TimedPhase::Read, outcome)};
-    EXPECT_EQ(ran.result.engine, GetParam());
+    EXPECT_EQ(ran.result.engine, Engine());
     record.figures = {failed, ran};
     SettleWhatRan(record);
-    EXPECT_EQ(record.settings.engine, GetParam());
+    EXPECT_EQ(record.settings.engine, Engine());
     const nlohmann::ordered_json json = RecordToJson(record);
-    EXPECT_EQ(json["settings"]["engine"], IoEngineName(GetParam()));
+    EXPECT_EQ(json["settings"]["engine"], IoEngineName(Engine()));
     std::string error;
     const std::optional<RunRecord> read =
         RecordFromJson(nlohmann::json::parse(json.dump()), &error);
     ASSERT_TRUE(read) << error;
-    EXPECT_EQ(read->settings.engine, GetParam());
+    EXPECT_EQ(read->settings.engine, Engine());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ProfileEngine,
-                         testing::Values(IoEngine::IoUring, IoEngine::Threads),
-                         [](const testing::TestParamInfo<IoEngine>& info) {
-                             return std::string(info.param == IoEngine::IoUring ? "IoUring"
-                                                                                : "Threads");
+                         testing::Values(EngineCase{"IoUring", IoEngine::IoUring},
+                                         EngineCase{"Threads", IoEngine::Threads}),
+                         [](const testing::TestParamInfo<EngineCase>& info) {
+                             return std::string(info.param.name);
                          });
 
 TEST(ProfileEngine, OfAProfileThatRanNoFigureIsTheOneItAsksFor) {

@@ -8,6 +8,8 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <regex>
 
 namespace {
@@ -333,6 +335,11 @@ struct Operations {
     int count;
     bool tail; // p99.9 and p99.99 given
 };
+
+// ctest names carry the printed parameter: the case's name keeps them readable.
+void PrintTo(const Operations& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LatencyOfCount : public testing::TestWithParam<Operations> {};
 
