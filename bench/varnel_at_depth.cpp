@@ -2,6 +2,7 @@
 
 #include "engine/generator.h"
 #include "engine/profile_run.h"
+#include "engine/record_names.h"
 #include "engine/stop_request.h"
 #include "engine/test_file.h"
 #include "platform/aligned_buffer.h"
@@ -24,20 +25,6 @@ public:
     void Progress(const DepthProgress&) override {}
 };
 
-const char* EndName(PhaseEnd end) {
-    switch (end) {
-    case PhaseEnd::Done:
-        return "done";
-    case PhaseEnd::Aborted:
-        return "aborted";
-    case PhaseEnd::OpenFailed:
-        return "open failed";
-    case PhaseEnd::TransferFailed:
-        return "transfer failed";
-    }
-    return "?";
-}
-
 void PrintLine(const QJsonArray& phases) {
     std::printf(
         "%s\n",
@@ -57,7 +44,7 @@ DepthJob TimedDepthJob(Phase phase, const DepthShape& shape, const char* writeDa
 }
 
 QJsonObject TimedPhaseJson(const PhaseOutcome& outcome) {
-    QJsonObject json{{"outcome", EndName(outcome.end)},
+    QJsonObject json{{"outcome", PhaseEndKey(outcome.end)},
                      {"operations", static_cast<double>(outcome.operations)},
                      {"bytes", static_cast<double>(outcome.bytes)},
                      {"elapsedNs", static_cast<double>(outcome.elapsedNs)},

@@ -116,7 +116,8 @@ private:
     int Take(bool wait) {
         UringCompletion completions[kBatch];
         const int ready = queue_.Reap(completions, kBatch, wait, kWaitMs);
-        lastTakenNs_ = MonotonicNs();
+        // A look that found nothing reads no clock: it comes before every submission.
+        if (wait || ready > 0) lastTakenNs_ = MonotonicNs();
         if (ready == -ETIME || ready == -EINTR || ready == -EAGAIN) return 0;
         if (ready < 0) {
             work_.Fail(static_cast<DWORD>(-ready), false);
