@@ -1,9 +1,10 @@
 // varnel-cli at depth: --depth and --threads refused out of range, a run at depth that moves
 // every byte of the plan with each operation's latency and names the engine that carried it,
-// the threads engine where io_uring is switched off, and a stop by signal or by a closed pipe.
+// the threads engine where io_uring is denied, and a stop by signal or by a closed pipe.
 #include "cli_process.h"
 #include "platform/private_mount.h"
 #include "platform/uring_queue.h"
+#include "support/io_uring_denied.h"
 #include "sustained_disk.h"
 
 #include <QElapsedTimer>
@@ -12,9 +13,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
-#include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <unistd.h>
 
 namespace {
 
@@ -54,30 +56,12 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusalCase{"ThreadsNotANumber", "--threads", "2x", "1 to 64"}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
-// Switches io_uring off for the whole machine (as root) and puts the setting back afterwards,
-// whatever the test's outcome.
-class UringSwitchedOff {
-public:
-    UringSwitchedOff() {
-        std::ifstream current(kPath);
-        available_ = static_cast<bool>(current >> saved_);
-        if (available_) available_ = Write("2");
-    }
-    ~UringSwitchedOff() {
-        if (available_) Write(saved_);
-    }
-    bool Available() const { return available_; }
-
-private:
-    static constexpr const char* kPath = "/proc/sys/kernel/io_uring_disabled";
-    static bool Write(const std::string& value) {
-        std::ofstream setting(kPath);
-        setting << value;
-        return static_cast<bool>(setting.flush());
-    }
-    std::string saved_;
-    bool available_ = false;
-};
+// The child's io_uring is denied as kernel.io_uring_disabled = 2 would deny it; a child whose
+// filter could not be set ends at once with a status no run gives.
+constexpr int kNoFilterStatus = 126;
+void ChildWithoutIoUring() {
+    if (!DenyIoUring()) ::_exit(kNoFilterStatus);
+}
 
 class CliDepthRun : public PrivateMountTest {
 protected:
@@ -88,10 +72,12 @@ protected:
         if (disk_.point.empty()) GTEST_SKIP() << "no free loop device";
     }
 
-    nlohmann::json RunWithReport(QStringList arguments, CliResult* result) {
+    nlohmann::json RunWithReport(QStringList arguments, CliResult* result,
+                                 const std::function<void()>& childSetUp = {}) {
         const QString jsonPath = QString::fromStdString(scratch_.file("report.json"));
         *result = RunCli(arguments << "--json" << jsonPath << "--dir"
-                                   << QString::fromStdString(disk_.point));
+                                   << QString::fromStdString(disk_.point),
+                         60000, childSetUp);
         QFile file(jsonPath);
         if (!file.open(QIODevice::ReadOnly)) return nlohmann::json::object();
         return nlohmann::json::parse(file.readAll().toStdString(), nullptr, false);
@@ -145,15 +131,13 @@ TEST_F(CliDepthRun, ARunAtDepthMovesEveryByteThroughIoUring) {
     ExpectEveryByteMoved(record, result, "io_uring");
 }
 
-// With io_uring switched off, the same run moves the same bytes on the threads engine.
+// With io_uring denied, the same run moves the same bytes on the threads engine.
 TEST_F(CliDepthRun, WithoutIoUringTheThreadsCarryTheSameRun) {
-    const UringSwitchedOff off;
-    if (!off.Available()) GTEST_SKIP() << "kernel.io_uring_disabled cannot be set";
-    ASSERT_NE(ProbeUring(), 0u);
     CliResult result;
     const nlohmann::json record = RunWithReport(
         {"--size-mb", "32", "--block-kb", "4", "--random", "rw", "--depth", "8", "--threads", "2"},
-        &result);
+        &result, ChildWithoutIoUring);
+    ASSERT_NE(result.exitStatus, kNoFilterStatus) << "the seccomp filter could not be set";
     ExpectEveryByteMoved(record, result, "threads");
     EXPECT_TRUE(result.err.contains("io_uring could not be set up")) << result.err.toStdString();
 }
@@ -162,15 +146,12 @@ TEST_F(CliDepthRun, WithoutIoUringTheThreadsCarryTheSameRun) {
 // each. The record's settings say what ran and keep what was asked; the note and the text block
 // say both, and why.
 TEST_F(CliDepthRun, TheThreadsEnginesCapIsTheDepthReported) {
-    const UringSwitchedOff off;
-    if (!off.Available()) GTEST_SKIP() << "kernel.io_uring_disabled cannot be set";
-    ASSERT_NE(ProbeUring(), 0u);
     const QString textPath = QString::fromStdString(scratch_.file("report.txt"));
     CliResult result;
     const nlohmann::json record =
         RunWithReport({"--size-mb", "10", "--block-kb", "4", "--random", "read", "--depth", "1024",
                        "--threads", "2", "--text", textPath},
-                      &result);
+                      &result, ChildWithoutIoUring);
     ASSERT_EQ(result.exitStatus, 0) << result.err.toStdString();
     const nlohmann::json& settings = record.at("settings");
     EXPECT_EQ(settings.at("depth"), 512);

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -21,8 +22,11 @@ inline QString CliProgram() {
     return QStringLiteral(VARNEL_CLI_PROGRAM);
 }
 
-inline CliResult RunCli(const QStringList& arguments, int timeoutMs = 60000) {
+// childSetUp runs in the child between fork and exec (a seccomp filter, say).
+inline CliResult RunCli(const QStringList& arguments, int timeoutMs = 60000,
+                        const std::function<void()>& childSetUp = {}) {
     QProcess process;
+    if (childSetUp) process.setChildProcessModifier(childSetUp);
     process.start(CliProgram(), arguments);
     CliResult result;
     if (!process.waitForFinished(timeoutMs)) {
