@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStorageInfo>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 
@@ -36,7 +37,9 @@ QJsonObject PhaseJson(const DepthPhase& phase) {
     return {{"mbPerSecond", phase.mbPerSecond},
             {"operationsPerSecond", phase.operationsPerSecond},
             {"p50Us", phase.p50Us},
-            {"p99Us", phase.p99Us}};
+            {"p99Us", phase.p99Us},
+            {"meanUs", phase.meanUs},
+            {"inFlight", phase.InFlight()}};
 }
 
 QJsonObject ToolJson(const DepthToolRun& run) {
@@ -57,6 +60,25 @@ QJsonObject ToolJson(const DepthToolRun& run) {
 
 } // namespace
 
+QString LatencyAgreementText(const DepthPhase& varnel, const DepthPhase& fio) {
+    if (fio.meanUs <= 0 || varnel.InFlight() <= 0 || fio.InFlight() <= 0) return "no latency";
+    const double ratio = varnel.meanUs / fio.meanUs;
+    const QString figure = QString::number(ratio, 'f', 2);
+    const double queues = varnel.InFlight() / fio.InFlight();
+    if (std::abs(queues - 1) > kLatencyAgreement)
+        return QString("%1, not comparable: Varnel held %2 in flight, fio %3, so each tool's "
+                       "queue sets its latency")
+            .arg(figure)
+            .arg(varnel.InFlight(), 0, 'f', 1)
+            .arg(fio.InFlight(), 0, 'f', 1);
+    return QString("%1 with alike queues (%2 and %3 in flight): %4")
+        .arg(figure)
+        .arg(varnel.InFlight(), 0, 'f', 1)
+        .arg(fio.InFlight(), 0, 'f', 1)
+        .arg(std::abs(ratio - 1) <= kLatencyAgreement ? "agree within 15 %"
+                                                      : "differ by more than 15 %");
+}
+
 DepthSummary SummarizeDepth(const std::vector<DepthRound>& rounds) {
     DepthSummary summary;
     for (int phase = 0; phase < kPhaseCount; ++phase) {
@@ -69,8 +91,10 @@ DepthSummary SummarizeDepth(const std::vector<DepthRound>& rounds) {
         const auto medians = [&](DepthToolRun DepthRound::*tool) {
             return DepthPhase{median(tool, &DepthPhase::mbPerSecond),
                               median(tool, &DepthPhase::operationsPerSecond),
-                              median(tool, &DepthPhase::p50Us), median(tool, &DepthPhase::p99Us),
-                              median(tool, &DepthPhase::bytes)};
+                              median(tool, &DepthPhase::p50Us),
+                              median(tool, &DepthPhase::p99Us),
+                              median(tool, &DepthPhase::bytes),
+                              median(tool, &DepthPhase::meanUs)};
         };
         std::vector<double> ratios;
         for (const DepthRound& round : rounds)
@@ -95,19 +119,29 @@ QString DepthSummaryText(const DepthShape& shape, const DepthSummary& summary) {
                        .arg(shape.threads)
                        .arg(shape.secondsPerPhase);
     text += "phase   Varnel MB/s  Varnel IOPS   fio MB/s    fio IOPS  Varnel/fio   Varnel p50 "
-            "/ p99 us   fio clat p50 / p99 us\n";
+            "/ p99 us   fio clat p50 / p99 us   mean us Varnel / fio lat   in flight Varnel / "
+            "fio\n";
     for (int phase = 0; phase < kPhaseCount; ++phase) {
         const DepthPhase& varnel = summary.varnel[phase];
         const DepthPhase& fio = summary.fio[phase];
         text += QString::asprintf(
-            "%-6s %12.1f %12.0f %10.1f %11.0f %11.2f%s %10.1f / %-9.1f %10.1f / %.1f\n",
+            "%-6s %12.1f %12.0f %10.1f %11.0f %11.2f%s %10.1f / %-9.1f %10.1f / %-9.1f %12.1f / "
+            "%-9.1f %10.1f / %.1f\n",
             kPhaseNames[phase], varnel.mbPerSecond, varnel.operationsPerSecond, fio.mbPerSecond,
             fio.operationsPerSecond, summary.ratio[phase],
             summary.ratio[phase] >= kMinDepthRateRatio ? " " : "*", varnel.p50Us, varnel.p99Us,
-            fio.p50Us, fio.p99Us);
+            fio.p50Us, fio.p99Us, varnel.meanUs, fio.meanUs, varnel.InFlight(), fio.InFlight());
     }
-    text += "(* below 1.0; Varnel's latency is each operation's from submission to completion, "
-            "fio's its completion latency, clat)\n";
+    text += "(* below 1.0. Varnel's latency runs from an operation's hand-over to the kernel until "
+            "Varnel learns of its completion, taken before anything more is queued; fio's whole "
+            "latency (lat) spans the same, its clat leaves out the submission, and both hold the "
+            "time a completion waits while fio fills its queue. In flight: IOPS times the mean "
+            "latency, Little's law.)\n";
+    text += "mean latency, Varnel/fio lat:\n";
+    for (int phase = 0; phase < kPhaseCount; ++phase)
+        text += QString("  %1 %2\n")
+                    .arg(QString(kPhaseNames[phase]).leftJustified(6),
+                         LatencyAgreementText(summary.varnel[phase], summary.fio[phase]));
     text += "fio ran:\n";
     for (int phase = 0; phase < kPhaseCount; ++phase)
         text += QString("  %1 %2\n")

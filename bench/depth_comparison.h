@@ -27,6 +27,14 @@ struct DepthSummary {
 
 // The targets: at least fio's rate, with no more CPU per GB than fio.
 constexpr double kMinDepthRateRatio = 1.0;
+// Where both tools held alike queues (mean in flight within this share of each other), their
+// median latencies agree within it too.
+constexpr double kLatencyAgreement = 0.15;
+
+// Varnel's mean latency over fio's whole latency (lat), and whether the two can be set side by
+// side: a tool that reaps only when its queue is full holds its completions waiting, so its latency
+// grows with its queue, not the disk's time.
+QString LatencyAgreementText(const DepthPhase& varnel, const DepthPhase& fio);
 
 DepthSummary SummarizeDepth(const std::vector<DepthRound>& rounds);
 QString DepthSummaryText(const DepthShape& shape, const DepthSummary& summary);

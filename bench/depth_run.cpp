@@ -108,9 +108,16 @@ DepthPhase FioDepthFigures(const QByteArray& output, Phase phase) {
     if (runtimeMs <= 0 || bytes <= 0)
         throw BenchError(
             QString("fio's %1 job moved nothing in measurable time.").arg(kPhaseNames[phase]));
-    return {bytes / kBytesPerMB / (runtimeMs / 1000), direction["iops"].toDouble(),
+    // fio's whole latency (lat: submission and completion) spans what Varnel times.
+    const QJsonValue meanNs = direction["lat_ns"].toObject()["mean"];
+    if (!meanNs.isDouble())
+        throw BenchError(QString("fio's %1 job gave no mean latency.").arg(kPhaseNames[phase]));
+    return {bytes / kBytesPerMB / (runtimeMs / 1000),
+            direction["iops"].toDouble(),
             PercentileUs(direction, "50.000000", phase),
-            PercentileUs(direction, "99.000000", phase), bytes};
+            PercentileUs(direction, "99.000000", phase),
+            bytes,
+            meanNs.toDouble() / 1000};
 }
 
 DepthPhase VarnelDepthFigures(const QJsonObject& phase, const QString& name) {
@@ -120,8 +127,11 @@ DepthPhase VarnelDepthFigures(const QJsonObject& phase, const QString& name) {
     const double seconds = phase["elapsedNs"].toDouble() / 1e9;
     if (seconds <= 0) throw BenchError(QString("Varnel's %1 phase took no time.").arg(name));
     return {phase["bytes"].toDouble() / kBytesPerMB / seconds,
-            phase["operations"].toDouble() / seconds, phase["p50Us"].toDouble(),
-            phase["p99Us"].toDouble(), phase["bytes"].toDouble()};
+            phase["operations"].toDouble() / seconds,
+            phase["p50Us"].toDouble(),
+            phase["p99Us"].toDouble(),
+            phase["bytes"].toDouble(),
+            phase["meanUs"].toDouble()};
 }
 
 DepthToolRun RunVarnelAtDepth(const QString& program, const QString& directory,

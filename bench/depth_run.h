@@ -21,6 +21,13 @@ struct DepthPhase {
     double p50Us = 0;
     double p99Us = 0;
     double bytes = 0; // moved in the phase's time
+    // The mean latency over the same span as Varnel's: Varnel's own; fio's whole latency (lat,
+    // its submission latency and its completion latency together).
+    double meanUs = 0;
+    // How many operations the tool held in flight on average, by Little's law: operations a
+    // second times their mean latency. Two tools' latencies describe the same queue only where
+    // this is alike.
+    double InFlight() const { return operationsPerSecond * meanUs / 1e6; }
 };
 
 struct DepthToolRun {
@@ -52,7 +59,8 @@ QStringList VarnelDepthArguments(const QString& directory, const DepthShape& sha
 QStringList FioDepthArguments(Phase phase, const QString& fileName, const DepthShape& shape);
 
 // One phase's figures from fio's JSON output (notes before it allowed): bytes over the runtime,
-// IOPS, and the 50th and 99th percentiles of the completion latency. Throws BenchError.
+// IOPS, the 50th and 99th percentiles of the completion latency and the mean of the whole
+// latency. Throws BenchError.
 DepthPhase FioDepthFigures(const QByteArray& output, Phase phase);
 
 // One phase's figures from the JSON line RunVarnelAtDepthOnce prints. Throws BenchError.

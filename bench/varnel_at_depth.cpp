@@ -53,6 +53,7 @@ QJsonObject TimedPhaseJson(const PhaseOutcome& outcome) {
         // A percentile the count does not support stays out (null), as in a record.
         if (outcome.latency->p50Us) json["p50Us"] = *outcome.latency->p50Us;
         if (outcome.latency->p99Us) json["p99Us"] = *outcome.latency->p99Us;
+        json["meanUs"] = outcome.latency->meanUs;
     }
     if (outcome.error != 0)
         json["error"] = QString("system error %1").arg(static_cast<qulonglong>(outcome.error));

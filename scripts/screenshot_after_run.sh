@@ -32,7 +32,7 @@ trap cleanup EXIT
 mkdir -p "${work}/ram" "${work}/disk" "${work}/home/Documents"
 mount -t tmpfs -o size=1300m tmpfs "${work}/ram"
 truncate -s 1200M "${work}/ram/disk.img"
-loop="$(losetup -f --show "${work}/ram/disk.img")"
+loop="$(losetup -f --show --direct-io=on "${work}/ram/disk.img")"
 mkfs.ext4 -q "${loop}"
 mount "${loop}" "${work}/disk"
 

@@ -32,7 +32,7 @@ trap cleanup EXIT
 
 # The disk: 128 MB, ext4, on a loop device of its own.
 truncate -s 128M "${work}/disk.img"
-loop="$(losetup -f --show "${work}/disk.img")"
+loop="$(losetup -f --show --direct-io=on "${work}/disk.img")"
 mkfs.ext4 -q "${loop}"
 mkdir -p "${work}/disk" "${work}/home/Documents"
 mount "${loop}" "${work}/disk"

@@ -29,7 +29,7 @@ cleanup() {
 trap cleanup EXIT
 
 truncate -s 2600M "${work}/disk.img"
-loop="$(losetup -f --show "${work}/disk.img")"
+loop="$(losetup -f --show --direct-io=on "${work}/disk.img")"
 mkfs.ext4 -q -E lazy_itable_init=0,lazy_journal_init=0 "${loop}"
 mkdir -p "${work}/disk"
 mount "${loop}" "${work}/disk"

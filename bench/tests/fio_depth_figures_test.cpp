@@ -29,6 +29,7 @@ struct FiguresCase {
     double iops;
     double p50Ns;
     double p99Ns;
+    double meanNs; // of the whole latency, lat
 };
 // ctest names carry the printed parameter: the case's name keeps them stable.
 void PrintTo(const FiguresCase& c, std::ostream* out) {
@@ -47,6 +48,7 @@ TEST_P(FioDepthOutput, GivesThePhasesRateIopsAndCompletionLatency) {
     EXPECT_DOUBLE_EQ(figures.operationsPerSecond, c.iops);
     EXPECT_DOUBLE_EQ(figures.p50Us, c.p50Ns / 1000);
     EXPECT_DOUBLE_EQ(figures.p99Us, c.p99Ns / 1000);
+    EXPECT_DOUBLE_EQ(figures.meanUs, c.meanNs / 1000);
 }
 
 // The fixtures are fio 3.33's output of 4 KiB jobs at depth 32 for one second; the figures below
@@ -54,12 +56,12 @@ TEST_P(FioDepthOutput, GivesThePhasesRateIopsAndCompletionLatency) {
 INSTANTIATE_TEST_SUITE_P(
     Bench, FioDepthOutput,
     testing::Values(FiguresCase{"RandomRead", "fio-randread-depth32.json", kRandomPhase, "",
-                                178491392, 1001, 43533.466533, 321536, 12517376},
+                                178491392, 1001, 43533.466533, 321536, 12517376, 733679.738876},
                     FiguresCase{"Write", "fio-write-depth32.json", kWritePhase, "", 136114176, 1001,
-                                33197.802198, 432128, 8290304},
+                                33197.802198, 432128, 8290304, 963080.269658},
                     FiguresCase{"AfterANote", "fio-randread-depth32.json", kReadPhase,
                                 "fio: this platform does not support process shared mutexes\n",
-                                178491392, 1001, 43533.466533, 321536, 12517376}),
+                                178491392, 1001, 43533.466533, 321536, 12517376, 733679.738876}),
     [](const testing::TestParamInfo<FiguresCase>& info) { return info.param.name; });
 
 struct RefusedCase {
@@ -87,6 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
     Bench, FioDepthOutputRefused,
     testing::Values(RefusedCase{"NoPercentiles", "\"percentile\"", "\"percentiles\"", kReadPhase},
                     RefusedCase{"NoMedian", "\"50.000000\"", "\"50.500000\"", kRandomPhase},
+                    RefusedCase{"NoMean", "\"mean\" : 733679.738876", "\"avg\" : 733679.738876",
+                                kRandomPhase},
                     RefusedCase{"AJobError", "\"error\" : 0", "\"error\" : 5", kRandomPhase},
                     // A read's output read as the write's: the write moved nothing.
                     RefusedCase{"TheOtherDirection", "fio version", "fio version", kWritePhase},
