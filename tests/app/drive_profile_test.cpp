@@ -4,6 +4,7 @@
 #include "app/drive_profile_window.h"
 #include "app/results_file.h"
 #include "app/speed_chart.h"
+#include "cli/sustained_disk.h"
 #include "engine/decimal_text.h"
 #include "engine/record_json.h"
 #include "engine/record_text.h"
@@ -303,6 +304,37 @@ INSTANTIATE_TEST_SUITE_P(Windows, DriveProfileCloseTest,
                          [](const testing::TestParamInfo<Closed>& info) {
                              return std::string(NameOf(info.param));
                          });
+
+// A device that holds its writes (a blkio throttle of 2 MB/s on the disk under the test folder,
+// for this test's threads alone): closing the window asks the worker to stop and returns while
+// the worker still waits for the writes the device holds, so the file is still there when close
+// returns; it is gone once the worker reports its end.
+TEST_F(DriveProfileTest, ClosingDoesNotWaitForADeviceThatHoldsItsWrites) {
+    const std::string disk = sustained_disk::DiskNumbersUnder(TestDirectory().toStdString());
+    if (disk.empty()) GTEST_SKIP() << "the test folder is on no block device";
+    sustained_disk::WriteThrottle throttle(sustained_disk::WriteThrottle::Numbers{disk},
+                                           2 * 1048576);
+    if (!throttle.Active()) GTEST_SKIP() << "no blkio throttle for " << disk << " here";
+    TfmDriveProfile* profile = OpenProfile();
+    ASSERT_NE(profile, nullptr);
+    SetProfile(*profile, kSmallProfileMB, kLongFigureSeconds);
+    ClickStart(*profile);
+    // The fill has written something, so the device holds the writes that follow.
+    auto* progress = Part<QProgressBar>(*profile, "cProgress");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return progress->format().startsWith("Writing") && progress->value() > 0; },
+        kGenerousMs))
+        << progress->format().toStdString();
+
+    profile->close();
+    EXPECT_FALSE(profile->isVisible());
+    EXPECT_EQ(TestFiles().size(), 1) << "close returned before the worker had ended";
+
+    ASSERT_TRUE(WaitUntilIdle(*profile));
+    EXPECT_TRUE(TestFiles().isEmpty()) << TestFiles().join(", ").toStdString();
+    ASSERT_NE(profile->LastRecord(), nullptr);
+    EXPECT_TRUE(profile->LastRecord()->figures.empty()) << "no figure after a stop in the fill";
+}
 
 TEST_F(DriveProfileTest, TheProfileLocksRunAndTheControlsItShares) {
     TfmDriveProfile* profile = OpenProfile();

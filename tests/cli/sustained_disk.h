@@ -55,12 +55,30 @@ inline Room RoomOf(const std::string& directory) {
     return {status.f_bavail * status.f_frsize, status.f_blocks * status.f_frsize};
 }
 
-// This thread (and the programs it starts from now on) in a blkio group that holds the
-// device's writes to a rate, which the test may change while they run.
+// "254:0" for the whole disk under a folder's file system (a partition's disk); empty where the
+// file system is on no block device.
+inline std::string DiskNumbersUnder(const std::string& folder) {
+    struct stat status {};
+    if (stat(folder.c_str(), &status) != 0) return {};
+    std::string device = "/sys/dev/block/" + std::to_string(major(status.st_dev)) + ":" +
+                         std::to_string(minor(status.st_dev));
+    if (access((device + "/partition").c_str(), F_OK) == 0) device += "/..";
+    std::ifstream numbers(device + "/dev");
+    std::string text;
+    return std::getline(numbers, text) ? text : std::string();
+}
+
+// This thread (and the threads and programs it starts from now on) in a blkio group that holds
+// the device's writes to a rate, which the test may change while they run.
 class WriteThrottle {
 public:
     WriteThrottle(const std::string& devicePath, std::uint64_t bytesPerSecond)
-        : numbers_(DeviceNumbers(devicePath)),
+        : WriteThrottle(Numbers{DeviceNumbers(devicePath)}, bytesPerSecond) {}
+    struct Numbers {
+        std::string majorMinor; // "7:3"
+    };
+    WriteThrottle(const Numbers& device, std::uint64_t bytesPerSecond)
+        : numbers_(device.majorMinor),
           group_("/sys/fs/cgroup/blkio/varnel-sustained-" + std::to_string(getpid())) {
         if (numbers_.empty() || mkdir(group_.c_str(), 0755) != 0) return;
         active_ = Limit(bytesPerSecond) &&
