@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     // read it.
     const bool printLines = !options.quiet && options.jsonPath != "-" && options.csvPath != "-" &&
                             options.textPath != "-";
-    TerminalFace face(progress, printLines);
+    TerminalFace face(progress, printLines, !options.quiet);
 
     RunRecord record = StartRecord(options.settings, options.runs);
     bool failed = false;

@@ -32,7 +32,7 @@ int RunProfileCommand(const CliOptions& options) {
     StoreTerminationSignals(&programStop.CauseStorage());
     const bool printLines = !options.quiet && options.jsonPath != "-" && options.csvPath != "-" &&
                             options.textPath != "-";
-    ProfileFace face(printLines, !options.quiet && StandardErrorIsTerminal());
+    ProfileFace face(printLines, !options.quiet && StandardErrorIsTerminal(), !options.quiet);
 
     ProfileSettings settings;
     settings.sizeMB = options.settings.testSizeMB;

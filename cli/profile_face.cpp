@@ -24,14 +24,28 @@ void ProfileFace::FillFailed(const PhaseRecord& fill, const PhaseOutcome& outcom
     std::fflush(stdout);
 }
 
+void ProfileFace::FillFinished(const PhaseOutcome& outcome) {
+    ClearProgress();
+    NoteEngine(outcome);
+}
+
 void ProfileFace::FigureStarting(const ProfileStep& step, std::size_t, std::size_t) {
     label_ = ProfileFigureName(step.figure, step.transfer);
     fillBytes_ = 0;
+    // The header stands on a line of its own, after the progress line and the engine's note.
+    ClearProgress();
     if (printLines_ && !headerPrinted_) {
         std::printf("%s\n", ProfileTableHeader().c_str());
         std::fflush(stdout);
         headerPrinted_ = true;
     }
+}
+
+void ProfileFace::NoteEngine(const PhaseOutcome& outcome) {
+    // Said once: what carried the operations.
+    if (engineNoted_ || outcome.end == PhaseEnd::OpenFailed) return;
+    if (notes_) std::fprintf(stderr, "%s\n", EngineNote(outcome, "the figures", false).c_str());
+    engineNoted_ = true;
 }
 
 void ProfileFace::Progress(const DepthProgress& progress, std::uint32_t plannedMs) {
@@ -52,11 +66,7 @@ void ProfileFace::Progress(const DepthProgress& progress, std::uint32_t plannedM
 
 void ProfileFace::FigureFinished(const ProfileFigureRecord& figure, const PhaseOutcome& outcome) {
     ClearProgress();
-    // Said once: what carried the operations.
-    if (!engineNoted_ && outcome.end != PhaseEnd::OpenFailed) {
-        std::fprintf(stderr, "%s\n", EngineNote(outcome, "the figures", false).c_str());
-        engineNoted_ = true;
-    }
+    NoteEngine(outcome);
     if (outcome.end == PhaseEnd::OpenFailed && outcome.directIoRefused)
         std::fprintf(stderr, "varnel-cli: the file system refuses direct access; --cache enabled "
                              "tests through the cache instead.\n");

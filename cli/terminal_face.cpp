@@ -2,6 +2,7 @@
 
 #include "cli/run_report.h"
 #include "engine/record_text.h"
+#include "engine/result_lines.h"
 #include "platform/console.h"
 
 #include <cstdio>
@@ -16,7 +17,7 @@ void TerminalFace::PhaseFinished(const PhaseRecord& record, const PhaseOutcome& 
         std::fprintf(stderr, "\n");
     }
     // Said once: what carried the operations at depth.
-    if (outcome.engine != IoEngine::Classic && !engineNoted_) {
+    if (outcome.engine != IoEngine::Classic && !engineNoted_ && notes_) {
         std::fprintf(stderr, "%s\n", EngineNote(outcome).c_str());
         const std::string asked = AskedAndRanText(askedDepth_, outcome.depthRan);
         if (!asked.empty()) std::fprintf(stderr, "Note: %s.\n", asked.c_str());
@@ -32,6 +33,12 @@ void TerminalFace::PhaseFinished(const PhaseRecord& record, const PhaseOutcome& 
         deviceNoted_ = true;
     }
     std::printf("%s %s\n", PhaseLabel(record.phase), record.line.c_str());
+    // A stopped phase says what it measured before the stop, as its record and the window do.
+    if (record.end == PhaseEnd::Aborted && record.bytes > 0)
+        std::printf("Measured thus far: %s\n",
+                    (record.elapsedNs ? ResultLineNs(record.bytes, *record.elapsedNs)
+                                      : ResultLine(record.bytes, record.elapsedMs))
+                        .c_str());
     if (storage_ != nullptr) {
         const std::string deviceLine = DeviceLine(*storage_, record, blockSizeBytes_);
         if (!deviceLine.empty()) std::printf("%s\n", deviceLine.c_str());

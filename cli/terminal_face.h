@@ -7,9 +7,10 @@
 
 class TerminalFace : public RunObserver {
 public:
-    // printLines: the result lines go to standard output (not when it carries the JSON).
-    TerminalFace(TerminalProgress& progress, bool printLines)
-        : progress_(progress), printLines_(printLines) {}
+    // printLines: the result lines go to standard output (not when it carries the JSON); notes:
+    // the engine's note goes to standard error (not under --quiet).
+    TerminalFace(TerminalProgress& progress, bool printLines, bool notes)
+        : progress_(progress), printLines_(printLines), notes_(notes) {}
 
     // The storage of the run now beginning, for the device lines.
     void SetStorage(const StorageIdentity& storage) { storage_ = &storage; }
@@ -34,6 +35,7 @@ public:
 private:
     TerminalProgress& progress_;
     bool printLines_;
+    bool notes_;
     const StorageIdentity* storage_ = nullptr;
     std::int64_t blockSizeBytes_ = 0;
     DepthSettings askedDepth_;

@@ -113,6 +113,7 @@ ProfileResult ProfileRun::Run(ProfileObserver& observer, EngineChoice choice) {
         observer.FillFailed(*result.failedFill, filled);
         return result;
     }
+    observer.FillFinished(filled);
 
     const std::vector<ProfileStep> steps = ProfileSteps();
     for (std::size_t i = 0; i < steps.size() && !stop_.Requested(); ++i) {

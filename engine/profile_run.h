@@ -35,6 +35,9 @@ public:
     // The fill failed or was stopped: no figure follows. The outcome says what the record does
     // not keep: that the file system refused direct access.
     virtual void FillFailed(const PhaseRecord& /*fill*/, const PhaseOutcome& /*outcome*/) {}
+    // The file is written in full; the outcome names the engine that wrote it, which carries the
+    // figures too.
+    virtual void FillFinished(const PhaseOutcome& /*outcome*/) {}
     // Before each figure; index counts from 0 up to count - 1.
     virtual void FigureStarting(const ProfileStep& /*step*/, std::size_t /*index*/,
                                 std::size_t /*count*/) {}

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <ostream>
+#include <vector>
 
 namespace {
 
@@ -121,6 +122,71 @@ TEST(CliProfile, SmallProfileMeasuresEveryFigureAndLeavesNoFile) {
     for (const QString& name : kFigureNames)
         EXPECT_TRUE(block.contains(name)) << name.toStdString();
 }
+
+// On one screen (standard output and error together, as a terminal shows them) the engine's note
+// stands before the table, and the header is a line of its own.
+TEST(CliProfile, TheEngineNoteStandsBeforeTheTable) {
+    QTemporaryDir dir("/var/tmp/varnel-profile-XXXXXX");
+    ASSERT_TRUE(dir.isValid());
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(CliProgram(),
+                  {"profile", "--size-mb", "16", "--seconds", "0.1", "--dir", dir.path()});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    ASSERT_EQ(process.exitCode(), 0);
+    const QStringList lines = QString::fromUtf8(process.readAll()).split('\n');
+    const qsizetype note = lines.indexOf(QRegularExpression("^Note: .* engine ran the figures.*"));
+    const qsizetype header = lines.indexOf(QRegularExpression(R"(^figure\s+MB/s\s+IOPS.*)"));
+    ASSERT_GE(note, 0) << lines.join('\n').toStdString();
+    ASSERT_GE(header, 0) << lines.join('\n').toStdString();
+    EXPECT_LT(note, header) << lines.join('\n').toStdString();
+    EXPECT_TRUE(TestFilesIn(dir.path()).isEmpty());
+}
+
+// The profile's help names the run's options it takes, not only its own.
+TEST(CliProfile, HelpNamesEveryOptionItTakes) {
+    const CliResult result = RunCli({"profile", "--help"});
+    EXPECT_EQ(result.exitStatus, 0) << result.err.toStdString();
+    for (const char* option : {"--seconds", "--dir", "--size-mb", "--cache", "--json", "--text",
+                               "--csv", "--quiet", "--remove-leftovers"})
+        EXPECT_TRUE(result.out.contains(option)) << option << " in " << result.out.toStdString();
+}
+
+struct QuietCase {
+    const char* name;
+    std::vector<const char*> arguments;
+};
+void PrintTo(const QuietCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class CliQuiet : public testing::TestWithParam<QuietCase> {};
+
+// --quiet leaves out every note as well as the lines: a run at depth and a profile say nothing,
+// and their record is written all the same.
+TEST_P(CliQuiet, SaysNothingAndWritesTheRecord) {
+    QTemporaryDir dir("/var/tmp/varnel-profile-XXXXXX");
+    QTemporaryDir reports;
+    ASSERT_TRUE(dir.isValid() && reports.isValid());
+    QStringList arguments;
+    for (const char* argument : GetParam().arguments)
+        arguments << argument;
+    const QString json = reports.filePath("record.json");
+    const CliResult result = RunCli(arguments << "--quiet"
+                                              << "--json" << json << "--dir" << dir.path(),
+                                    120000);
+    ASSERT_EQ(result.exitStatus, 0) << result.err.toStdString();
+    EXPECT_EQ(result.err.toStdString(), "");
+    EXPECT_EQ(result.out.toStdString(), "");
+    EXPECT_TRUE(ReadJson(json).is_object());
+    EXPECT_TRUE(TestFilesIn(dir.path()).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faces, CliQuiet,
+    testing::Values(QuietCase{"RunAtDepth", {"--size-mb", "16", "--depth", "4"}},
+                    QuietCase{"Profile", {"profile", "--size-mb", "16", "--seconds", "0.1"}}),
+    [](const testing::TestParamInfo<QuietCase>& info) { return std::string(info.param.name); });
 
 TEST(CliProfile, ProfilesCompareFigureByFigure) {
     QTemporaryDir dir("/var/tmp/varnel-profile-XXXXXX");

@@ -1,12 +1,15 @@
 // A termination signal mid-run: the run stops after its current block, the test file is deleted
 // and the exit status tells which signal it was.
 #include "cli_process.h"
+#include "engine/result_lines.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <nlohmann/json.hpp>
 
 #include <ostream>
 
@@ -28,10 +31,13 @@ class CliSignal : public testing::TestWithParam<SignalCase> {};
 TEST_P(CliSignal, SignalMidRunDeletesTheFileAndExitsWithItsStatus) {
     const SignalCase& c = GetParam();
     QTemporaryDir dir("/var/tmp/varnel-cli-XXXXXX");
-    ASSERT_TRUE(dir.isValid());
+    QTemporaryDir reports;
+    ASSERT_TRUE(dir.isValid() && reports.isValid());
+    const QString jsonPath = reports.filePath("report.json");
     QProcess process;
     // Large enough to be mid-write when the signal comes; it never gets near its end.
-    process.start(CliProgram(), {"--size-mb", "20000", "--cache", "enabled", "--dir", dir.path()});
+    process.start(CliProgram(), {"--size-mb", "20000", "--cache", "enabled", "--dir", dir.path(),
+                                 "--json", jsonPath});
     ASSERT_TRUE(process.waitForStarted());
     // Mid-run: the test file exists and has blocks in it.
     const bool writing = QTest::qWaitFor(
@@ -47,10 +53,20 @@ TEST_P(CliSignal, SignalMidRunDeletesTheFileAndExitsWithItsStatus) {
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "it ends itself, not by the signal";
     EXPECT_EQ(process.exitCode(), c.exitStatus);
     EXPECT_TRUE(TestFilesIn(dir.path()).isEmpty()) << "the test file is deleted";
-    EXPECT_EQ(QString::fromLocal8Bit(process.readAllStandardOutput())
-                  .split('\n', Qt::SkipEmptyParts)
-                  .last(),
-              "Sequential write: Aborted...");
+    // The stopped phase's line, then what it measured before the stop: the record's figures.
+    const QStringList lines =
+        QString::fromLocal8Bit(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[lines.size() - 2], "Sequential write: Aborted...");
+    QFile json(jsonPath);
+    ASSERT_TRUE(json.open(QIODevice::ReadOnly));
+    const nlohmann::json write =
+        nlohmann::json::parse(json.readAll().toStdString()).at("runs").at(0).at("phases").at(0);
+    ASSERT_EQ(write.at("outcome"), "aborted") << write.dump();
+    ASSERT_GT(write.at("bytes").get<std::uint64_t>(), 0u);
+    EXPECT_EQ(lines.last().toStdString(),
+              "Measured thus far: " + ResultLineNs(write.at("bytes").get<std::uint64_t>(),
+                                                   write.at("elapsedNs").get<std::uint64_t>()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, CliSignal,
