@@ -1,5 +1,8 @@
 #include "cli/cli_options.h"
 
+#include "cli/number_checks.h"
+#include "cli/output_streams.h"
+
 #include "engine/free_memory.h"
 #include "engine/profile_figures.h"
 #include "engine/record_names.h"
@@ -23,16 +26,11 @@ std::int32_t DefaultTestSizeMB(CacheMode mode) {
         sizeMB, kSmallestTestSizeMB, static_cast<std::uint64_t>(kLargestTestSizeMB)));
 }
 
-// Refuses what is no whole number before a range check speaks of it as a value out of range.
-const CLI::Validator kWholeNumber(
-    [](const std::string& text) -> std::string {
-        const bool digits =
-            !text.empty() &&
-            text.find_first_not_of("0123456789", text[0] == '-' ? 1 : 0) == std::string::npos &&
-            text != "-";
-        return digits ? std::string() : text + " is no number: give a whole number";
-    },
-    "NUMBER");
+// Every option of a run, given before a command's word.
+constexpr const char* kRunOptions[] = {
+    "--dir",      "--size-mb", "--block-kb", "--cache", "--flush",
+    "--optimize", "--random",  "--runs",     "--depth", "--threads",
+    "--json",     "--text",    "--csv",      "--quiet", "--remove-leftovers"};
 
 std::string TemporaryDirectory() {
     char path[MAX_PATH + 1] = {};
@@ -74,10 +72,12 @@ ParsedOptions ParseOptions(int argc, char** argv) {
         ->check(CLI::IsMember(RandomModeKeys()));
     app.add_option("--depth", options.settings.depth.depth,
                    "Operations in flight on each thread, in all three phases (default: 1)")
+        ->check(kWholeNumber)
         ->check(CLI::Range(1, kMaxDepth));
     app.add_option("--threads", options.settings.depth.threads,
                    "Threads, each with its slice of the file and --depth operations in flight "
                    "(default: 1)")
+        ->check(kWholeNumber)
         ->check(CLI::Range(1, kMaxThreads));
     app.add_option("--runs", options.runs, "Runs, with the median of each phase (default: 1)")
         ->check(kWholeNumber)
@@ -101,16 +101,21 @@ ParsedOptions ParseOptions(int argc, char** argv) {
                         "Two or more JSON files; the first is the base");
 
     CLI::App* profile = app.add_subcommand(
-        "profile", "Measure the figures peers headline, each as a read and a write: sequential "
+        "profile", "Measure a drive's headline figures, each as a read and a write: sequential "
                    "1 MiB with 8 in flight and one at a time, random 4 KiB with 32 in flight and "
                    "one at a time, on one test file written in full");
     // --dir, --size-mb, --cache, --json, --text, --csv, --quiet and --remove-leftovers are the
     // run's own options, given after the word as well as before it.
     profile->fallthrough();
+    profile->footer("It takes the run's --dir, --size-mb (default " +
+                    std::to_string(kProfileSizeMBDefault) +
+                    "), --cache, --json, --text, --csv, --quiet and --remove-leftovers, before or "
+                    "after the word.");
     options.profileSeconds = kProfileSecondsDefault;
     profile
         ->add_option("--seconds", options.profileSeconds,
                      "Each figure's time in seconds, fractions allowed (default: 5)")
+        ->check(kFiniteNumber)
         ->check(CLI::Range(kShortestFigureSeconds, kLongestFigureSeconds));
     CLI::App* sustained = AddSustainedCommand(app, options.sustainedOptions);
 
@@ -125,6 +130,14 @@ ParsedOptions ParseOptions(int argc, char** argv) {
                         name, "does not apply to a profile, whose figures set their own block "
                               "size, depth and threads");
         }
+        if (compare->parsed())
+            for (const char* name : kRunOptions)
+                if (app.count(name) > 0)
+                    throw CLI::ValidationError(name, "does not apply to compare, which reads the "
+                                                     "records it is given and prints its table");
+        RefuseTwoOnStandardOutput({{"--json", options.jsonPath},
+                                   {"--text", options.textPath},
+                                   {"--csv", options.csvPath}});
         if (options.cacheName != CacheModeKey(CacheMode::Enabled) && (flush || optimise)) {
             const CLI::Option* given = flush ? flushFlag : optimiseFlag;
             throw CLI::ValidationError(given->get_name(),
@@ -146,20 +159,42 @@ ParsedOptions ParseOptions(int argc, char** argv) {
         return {options, 0};
     }
     if (sustained->parsed()) {
-        // The run's options before the word would be dropped, and a --dir dropped writes the
-        // whole free space of another disk: they are refused, naming where they go.
-        for (const char* name : {"--dir", "--size-mb", "--block-kb", "--cache", "--flush",
-                                 "--optimize", "--random", "--runs", "--depth", "--threads",
-                                 "--json", "--text", "--csv", "--quiet", "--remove-leftovers"})
+        // The run's options before the word are the sustained write's where it has them, as a
+        // profile takes them; a dropped --dir would write the whole free space of another disk.
+        SustainedOptions& chosen = options.sustainedOptions;
+        for (const char* name :
+             {"--flush", "--optimize", "--random", "--runs", "--text", "--remove-leftovers"})
             if (app.count(name) > 0) {
-                std::fprintf(stderr,
-                             "varnel-cli: %s before \"sustained\" is the run's; give the "
-                             "sustained write's options after the word\n",
-                             name);
+                std::fprintf(stderr, "%s: does not apply to a sustained write\n", name);
                 return {std::nullopt, kRefused};
             }
+        const auto carried = [&](const char* name, auto carry) {
+            if (app.count(name) == 0) return true;
+            if (sustained->count(name) > 0) {
+                std::fprintf(stderr,
+                             "%s: given both before and after \"sustained\"; give it once\n", name);
+                return false;
+            }
+            carry();
+            return true;
+        };
+        if (!carried("--dir", [&] { chosen.directory = options.directory; }) ||
+            !carried("--size-mb", [&] { chosen.sizeMB = sizeMB; }) ||
+            !carried("--block-kb", [&] { chosen.blockKB = blockKB; }) ||
+            !carried("--cache", [&] { chosen.cacheName = options.cacheName; }) ||
+            !carried("--depth", [&] { chosen.depth.depth = options.settings.depth.depth; }) ||
+            !carried("--threads", [&] { chosen.depth.threads = options.settings.depth.threads; }) ||
+            !carried("--json", [&] { chosen.jsonPath = options.jsonPath; }) ||
+            !carried("--csv", [&] { chosen.csvPath = options.csvPath; }) ||
+            !carried("--quiet", [&] { chosen.quiet = true; }))
+            return {std::nullopt, kRefused};
+        try {
+            RefuseTwoOnStandardOutput({{"--json", chosen.jsonPath}, {"--csv", chosen.csvPath}});
+        } catch (const CLI::ParseError& error) {
+            app.exit(error);
+            return {std::nullopt, kRefused};
+        }
         options.sustained = true;
-        SustainedOptions& chosen = options.sustainedOptions;
         if (chosen.directory.empty()) chosen.directory = TemporaryDirectory();
         if (chosen.directory.size() >= MAX_PATH) {
             std::fprintf(stderr, "--dir: the folder's path is longer than %u characters\n",

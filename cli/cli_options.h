@@ -25,7 +25,7 @@ struct CliOptions {
     std::vector<std::string> compareFiles;
     bool removeLeftovers = false; // delete the test files earlier runs left in the folder
     bool cleanOnly = false;       // --remove-leftovers alone: clean the folder, run nothing
-    // varnel-cli profile: the figures peers headline instead of a run; settings.testSizeMB is
+    // varnel-cli profile: a drive's headline figures instead of a run; settings.testSizeMB is
     // the profile's file and each figure lasts profileSeconds.
     bool profile = false;
     double profileSeconds = 0;

@@ -49,11 +49,11 @@ INSTANTIATE_TEST_SUITE_P(
     Values, CliDepthRefusal,
     testing::Values(RefusalCase{"DepthZero", "--depth", "0", "1 to 1024"},
                     RefusalCase{"DepthBeyond", "--depth", "1025", "1 to 1024"},
-                    RefusalCase{"DepthNotANumber", "--depth", "deep", "1 to 1024"},
+                    RefusalCase{"DepthNotANumber", "--depth", "deep", "is no number"},
                     RefusalCase{"DepthNegative", "--depth", "-8", "1 to 1024"},
                     RefusalCase{"ThreadsZero", "--threads", "0", "1 to 64"},
                     RefusalCase{"ThreadsBeyond", "--threads", "65", "1 to 64"},
-                    RefusalCase{"ThreadsNotANumber", "--threads", "2x", "1 to 64"}),
+                    RefusalCase{"ThreadsNotANumber", "--threads", "2x", "is no number"}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 // The child's io_uring is denied as kernel.io_uring_disabled = 2 would deny it; a child whose

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <sys/mount.h>
+#include <vector>
 
 namespace {
 
@@ -47,10 +48,82 @@ INSTANTIATE_TEST_SUITE_P(Options, CliNotANumber,
                          testing::Values(NumberCase{"SizeOfLetters", "--size-mb", "abc"},
                                          NumberCase{"SizeWithUnit", "--size-mb", "10G"},
                                          NumberCase{"BlockWithDecimals", "--block-kb", "4.5"},
-                                         NumberCase{"RunsAsAWord", "--runs", "five"}),
+                                         NumberCase{"RunsAsAWord", "--runs", "five"},
+                                         NumberCase{"DepthWithDecimals", "--depth", "1.5"},
+                                         NumberCase{"ThreadsWithDecimals", "--threads", "1.5"}),
                          [](const testing::TestParamInfo<NumberCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// Input no run can be made of, each refused with exit status 2 and words that say what is
+// wrong, before any file exists.
+struct HostileCase {
+    const char* name;
+    std::vector<const char*> arguments; // the test's folder is given with --dir before them
+    const char* says;
+};
+
+void PrintTo(const HostileCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class CliHostileInput : public testing::TestWithParam<HostileCase> {};
+
+TEST_P(CliHostileInput, IsRefusedSayingWhatIsWrong) {
+    const HostileCase& c = GetParam();
+    QTemporaryDir dir("/var/tmp/varnel-cli-XXXXXX");
+    ASSERT_TRUE(dir.isValid());
+    QStringList arguments{"--dir", dir.path()};
+    for (const char* argument : c.arguments)
+        arguments << QString(argument).replace("DIR", dir.path());
+    const CliResult result = RunCli(arguments);
+    EXPECT_EQ(result.exitStatus, 2) << result.err.toStdString();
+    EXPECT_TRUE(result.err.contains(c.says)) << result.err.toStdString();
+    EXPECT_FALSE(result.err.contains("not in range")) << result.err.toStdString();
+    EXPECT_TRUE(result.out.isEmpty()) << result.out.toStdString();
+    EXPECT_TRUE(QDir(dir.path()).isEmpty())
+        << QDir(dir.path()).entryList().join(", ").toStdString();
+}
+
+constexpr const char* kTwoOutputs = "two outputs there could not be told apart";
+constexpr const char* kNotForCompare = "does not apply to compare";
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, CliHostileInput,
+    testing::Values(
+        HostileCase{"SecondsNaN", {"profile", "--seconds", "nan"}, "--seconds: nan is no number"},
+        HostileCase{
+            "SecondsInfinite", {"profile", "--seconds", "inf"}, "--seconds: inf is no number"},
+        HostileCase{"SecondsBeyondADouble",
+                    {"profile", "--seconds", "1e999"},
+                    "--seconds: 1e999 is no number"},
+        HostileCase{"SecondsInHexadecimal",
+                    {"profile", "--seconds", "0x10"},
+                    "--seconds: 0x10 is no number"},
+        HostileCase{"SustainedDepthWithDecimals",
+                    {"sustained", "--depth", "1.5"},
+                    "--depth: 1.5 is no number: give a whole number"},
+        HostileCase{"SustainedSizeWithDecimals",
+                    {"sustained", "--size-mb", "2.5"},
+                    "--size-mb: 2.5 is no number: give a whole number"},
+        HostileCase{"JsonAndCsvOnStandardOutput", {"--json", "-", "--csv", "-"}, kTwoOutputs},
+        HostileCase{"JsonAndTextOnStandardOutput", {"--json", "-", "--text", "-"}, kTwoOutputs},
+        HostileCase{"ProfileJsonAndCsvOnStandardOutput",
+                    {"profile", "--json", "-", "--csv", "-"},
+                    kTwoOutputs},
+        HostileCase{"SustainedJsonAndCsvOnStandardOutput",
+                    {"sustained", "--json", "-", "--csv", "-"},
+                    kTwoOutputs},
+        HostileCase{
+            "JsonBeforeCompare", {"--json", "DIR/out.json", "compare", "a", "b"}, kNotForCompare},
+        HostileCase{"SizeBeforeCompare", {"--size-mb", "100", "compare", "a", "b"}, kNotForCompare},
+        HostileCase{"RandomBeforeSustained",
+                    {"--random", "read", "sustained", "--yes"},
+                    "--random: does not apply to a sustained write"},
+        HostileCase{"FolderOnBothSidesOfSustained",
+                    {"sustained", "--dir", "DIR", "--yes"},
+                    "--dir: given both before and after \"sustained\""}),
+    [](const testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
 
 // Still a number out of range is said so.
 TEST(CliNotANumber, ANumberOutOfRangeIsStillSaidToBeOutOfRange) {

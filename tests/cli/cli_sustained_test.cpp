@@ -135,15 +135,24 @@ TEST_F(CliSustained, AtDepthTheEngineAtDepthWritesThePlannedAmount) {
     EXPECT_TRUE(TestFilesIn(QString::fromStdString(disk.point)).isEmpty());
 }
 
-// The run's options before the word would be dropped: a --dir there is refused rather than the
-// write going to the temporary folder's disk.
-TEST(CliSustainedRefusal, TheRunsOptionsBeforeTheWordAreRefused) {
-    QTemporaryDir folder;
-    const CliResult result = RunCli({"--dir", folder.path(), "sustained", "--size-mb", "10",
-                                     "--yes", "--json", folder.filePath("record.json")});
-    EXPECT_EQ(result.exitStatus, 2) << result.err.toStdString();
-    EXPECT_TRUE(result.err.contains("--dir before \"sustained\"")) << result.err.toStdString();
-    EXPECT_TRUE(QDir(folder.path()).isEmpty()) << "no test file and no record";
+// The run's options before the word are the sustained write's, as a profile takes them: the
+// write goes to the folder given before it, at the size, depth and threads given there.
+TEST_F(CliSustained, TheRunsOptionsBeforeTheWordAreTheWrites) {
+    const LoopMount disk = Disk(kRoomyDiskMB);
+    if (disk.point.empty() && !HasFailure()) GTEST_SKIP() << "no loop device";
+    const CliResult result = RunCli({"--dir", QString::fromStdString(disk.point), "--size-mb", "32",
+                                     "--depth", "2", "--threads", "2", "--json",
+                                     QString::fromStdString(RecordPath()), "sustained", "--yes"},
+                                    120000);
+    ASSERT_EQ(result.exitStatus, 0) << result.err.toStdString();
+    const Json record = ReadJson(RecordPath());
+    ASSERT_TRUE(record.is_object());
+    EXPECT_EQ(record["settings"]["depth"], 2);
+    EXPECT_EQ(record["settings"]["threads"], 2);
+    EXPECT_EQ(record["runs"][0]["phases"][0]["bytes"], 32 * kMB);
+    EXPECT_EQ(record["folder"]["path"].get<std::string>().rfind(disk.point, 0), 0u)
+        << record["folder"].dump();
+    EXPECT_TRUE(TestFilesIn(QString::fromStdString(disk.point)).isEmpty());
 }
 
 // The device held to 40 MB/s until it has taken 200 MB of the write, then to 8 MB/s.
