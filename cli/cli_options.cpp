@@ -2,6 +2,7 @@
 
 #include "cli/number_checks.h"
 #include "cli/output_streams.h"
+#include "cli/refusal_words.h"
 
 #include "engine/free_memory.h"
 #include "engine/profile_figures.h"
@@ -51,37 +52,40 @@ ParsedOptions ParseOptions(int argc, char** argv) {
                  "sequential read and random-access phase on one temporary test file.",
                  "varnel-cli"};
     app.set_version_flag("--version", std::string("varnel-cli ") + VARNEL_VERSION);
+    // Before the commands are added: each takes the program's words for its refusals.
+    app.failure_message(
+        [](const CLI::App* root, const CLI::Error& error) { return RefusalWords(*root, error); });
     app.add_option("--size-mb", sizeMB,
                    "Test file size in MB (default: the available memory; three times it when "
                    "the cache takes part)")
         ->check(kWholeNumber)
-        ->check(CLI::Range(kSmallestTestSizeMB, kLargestTestSizeMB));
+        ->check(InRange(kSmallestTestSizeMB, kLargestTestSizeMB));
     app.add_option("--block-kb", blockKB, "Block size in KB (default: 64)")
         ->check(kWholeNumber)
-        ->check(CLI::Range(1, kLargestBlockSizeKB));
+        ->check(InRange(1, kLargestBlockSizeKB));
     app.add_option("--dir", options.directory,
                    "Folder of the test file (default: the folder for large temporary files)");
     app.add_option("--cache", options.cacheName,
                    "How the file cache takes part (default: disabled)")
-        ->check(CLI::IsMember(CacheModeKeys()));
+        ->check(OneOf(CacheModeKeys(), "cache mode"));
     auto* flushFlag =
         app.add_flag("--flush", flush, "Flush the written file inside the write's time (enabled)");
     auto* optimiseFlag = app.add_flag("--optimize,--optimise", optimise,
                                       "Tell the system the access pattern (enabled)");
     app.add_option("--random", options.randomName, "Random phase: read or rw (default: rw)")
-        ->check(CLI::IsMember(RandomModeKeys()));
+        ->check(OneOf(RandomModeKeys(), "random mode"));
     app.add_option("--depth", options.settings.depth.depth,
                    "Operations in flight on each thread, in all three phases (default: 1)")
         ->check(kWholeNumber)
-        ->check(CLI::Range(1, kMaxDepth));
+        ->check(InRange(1, kMaxDepth));
     app.add_option("--threads", options.settings.depth.threads,
                    "Threads, each with its slice of the file and --depth operations in flight "
                    "(default: 1)")
         ->check(kWholeNumber)
-        ->check(CLI::Range(1, kMaxThreads));
+        ->check(InRange(1, kMaxThreads));
     app.add_option("--runs", options.runs, "Runs, with the median of each phase (default: 1)")
         ->check(kWholeNumber)
-        ->check(CLI::Range(1, kMostRuns));
+        ->check(InRange(1, kMostRuns));
     app.add_option("--json", options.jsonPath,
                    "Write a JSON report to FILE, - for standard output");
     app.add_option("--text", options.textPath,
@@ -116,7 +120,7 @@ ParsedOptions ParseOptions(int argc, char** argv) {
         ->add_option("--seconds", options.profileSeconds,
                      "Each figure's time in seconds, fractions allowed (default: 5)")
         ->check(kFiniteNumber)
-        ->check(CLI::Range(kShortestFigureSeconds, kLongestFigureSeconds));
+        ->check(InRange(kShortestFigureSeconds, kLongestFigureSeconds));
     CLI::App* sustained = AddSustainedCommand(app, options.sustainedOptions);
 
     try {
@@ -130,6 +134,9 @@ ParsedOptions ParseOptions(int argc, char** argv) {
                         name, "does not apply to a profile, whose figures set their own block "
                               "size, depth and threads");
         }
+        if (compare->parsed() + profile->parsed() + sustained->parsed() > 1)
+            throw CLI::ValidationError(
+                "compare, profile and sustained are commands of their own: give one");
         if (compare->parsed())
             for (const char* name : kRunOptions)
                 if (app.count(name) > 0)

@@ -79,7 +79,10 @@ TEST_P(CliHostileInput, IsRefusedSayingWhatIsWrong) {
     const CliResult result = RunCli(arguments);
     EXPECT_EQ(result.exitStatus, 2) << result.err.toStdString();
     EXPECT_TRUE(result.err.contains(c.says)) << result.err.toStdString();
-    EXPECT_FALSE(result.err.contains("not in range")) << result.err.toStdString();
+    // The parser's own words never reach the user.
+    for (const char* parserWords :
+         {"not in range", "not expected:", "At Most", "required", "not in {"})
+        EXPECT_FALSE(result.err.contains(parserWords)) << result.err.toStdString();
     EXPECT_TRUE(result.out.isEmpty()) << result.out.toStdString();
     EXPECT_TRUE(QDir(dir.path()).isEmpty())
         << QDir(dir.path()).entryList().join(", ").toStdString();
@@ -120,6 +123,28 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"RandomBeforeSustained",
                     {"--random", "read", "sustained", "--yes"},
                     "--random: does not apply to a sustained write"},
+        HostileCase{"MistypedOptionWithItsValue",
+                    {"--size", "100"},
+                    "--size is no option of varnel-cli; did you mean --size-mb?"},
+        HostileCase{"MistypedOptionOfSustained",
+                    {"sustained", "--yes", "--sizemb", "5"},
+                    "--sizemb is no option of varnel-cli; did you mean --size-mb?"},
+        HostileCase{"MistypedOptionOfProfile",
+                    {"profile", "--second", "1"},
+                    "--second is no option of varnel-cli; did you mean --seconds?"},
+        HostileCase{"NoOptionNearIt", {"--bogus"}, "--bogus is no option of varnel-cli: --help"},
+        HostileCase{"AWordNoCommandHas", {"extra"}, "extra is not expected here: a command is"},
+        HostileCase{"AnOptionTwice",
+                    {"--size-mb", "10", "--size-mb", "20"},
+                    "--size-mb is given more than once: give it once"},
+        HostileCase{"AnOptionWithoutItsValue", {"--json"}, "--json needs a value after it"},
+        HostileCase{"SecondsTooShort",
+                    {"profile", "--seconds", "0.01"},
+                    "--seconds: 0.01 is out of range: give 0.1 to 3600"},
+        HostileCase{"AnUnknownCacheMode",
+                    {"--cache", "fast"},
+                    "--cache: fast is no cache mode: give disabled, enabled or temp"},
+        HostileCase{"TwoCommands", {"profile", "sustained"}, "commands of their own: give one"},
         HostileCase{"FolderOnBothSidesOfSustained",
                     {"sustained", "--dir", "DIR", "--yes"},
                     "--dir: given both before and after \"sustained\""}),
