@@ -319,8 +319,7 @@ RecordSettings ReadSettings(const Reader& settings, int schema, RecordKind kind)
                         schema >= 3 ? asked : none);
     RecordSettings read;
     if (schema >= 2) {
-        read.depth.depth = settings.Member("depth").Whole<std::int32_t>();
-        read.depth.threads = settings.Member("threads").Whole<std::int32_t>();
+        read.depth = ReadDepth(settings.Member("depth"), settings.Member("threads"));
         read.engine = settings.Member("engine").Named(IoEngineFromName);
     }
     if (settings.Has("requestedDepth")) {
@@ -473,6 +472,9 @@ PhaseRecord ReadPhase(const Reader& phase, const RecordSettings& settings, int s
     if (schema >= 3) {
         read.elapsedNs = phase.Member("elapsedNs").WholeOrNull<std::uint64_t>();
         // The same time to the ms, as the tick and the clock read it apart.
+        // A phase that read the clock took time: none would make every rate from it infinite.
+        if (read.elapsedNs && *read.elapsedNs == 0)
+            phase.Member("elapsedNs").Fail("is 0: a phase timed in ns took at least one");
         if (read.elapsedNs && *read.elapsedNs / 1'000'000 > read.elapsedMs + 1ull)
             phase.Member("elapsedNs").Fail("is longer than elapsedMs");
     }
@@ -544,13 +546,9 @@ ProfileFigureRecord ReadFigure(const Reader& figure, const RecordSettings& setti
     ProfileFigureRecord read;
     read.figure.access = figure.Member("access").Named(AccessFromKey);
     read.transfer = figure.Member("transfer").Named(TransferFromKey);
-    read.figure.blockSizeKB = figure.Member("blockKB").Whole<std::int32_t>();
-    read.figure.depth.depth = figure.Member("depth").Whole<std::int32_t>();
-    read.figure.depth.threads = figure.Member("threads").Whole<std::int32_t>();
-    if (read.figure.blockSizeKB < 1 || read.figure.depth.depth < 1 ||
-        read.figure.depth.depth > kMaxDepth || read.figure.depth.threads < 1 ||
-        read.figure.depth.threads > kMaxThreads)
-        figure.Fail("names a figure no profile measures");
+    read.figure.blockSizeKB =
+        figure.Member("blockKB").WholeWithin<std::int32_t>(1, kLargestBlockSizeKB);
+    read.figure.depth = ReadDepth(figure.Member("depth"), figure.Member("threads"));
     // A figure runs for a time: its bytes have no bound of the file's.
     read.result = ReadPhase(figure.Member("result"), settings, schema, true);
     return read;
