@@ -19,6 +19,33 @@ start_x_display() {
     fi
     export DISPLAY=":$(head -n 1 "${work}/display")"
     unset WAYLAND_DISPLAY
+    start_session_bus "${work}"
+}
+
+# start_session_bus WORK: the session bus a desktop gives its programs, one of this session's own
+# (its pid in pids). Without one, a machine with X11's bus autolaunch (dbus-launch) would start a
+# bus for the program and write its address into the user's home folder. Where there is no
+# dbus-daemon it says so, and the program runs with no session bus at all.
+start_session_bus() {
+    local work="$1"
+    if ! command -v dbus-daemon >/dev/null; then
+        echo "no dbus-daemon: the program runs without a session bus" >&2
+        export DBUS_SESSION_BUS_ADDRESS="disabled:"
+        return 0
+    fi
+    dbus-daemon --session --nofork --print-address=3 3>"${work}/bus" >"${work}/bus.log" 2>&1 &
+    pids+=($!)
+    for _ in $(seq 100); do
+        [[ -s "${work}/bus" ]] && break
+        sleep 0.1
+    done
+    if [[ ! -s "${work}/bus" ]]; then
+        echo "the session bus did not start ($(cat "${work}/bus.log")): the program runs without one" >&2
+        export DBUS_SESSION_BUS_ADDRESS="disabled:"
+        return 0
+    fi
+    DBUS_SESSION_BUS_ADDRESS="$(head -n 1 "${work}/bus")"
+    export DBUS_SESSION_BUS_ADDRESS
 }
 
 # start_x_session_work: a work directory in $work and an empty pids array; when the script exits,
