@@ -143,6 +143,21 @@ TEST(CliProfile, TheEngineNoteStandsBeforeTheTable) {
     EXPECT_TRUE(TestFilesIn(dir.path()).isEmpty());
 }
 
+// A figure's time is the nearest whole millisecond: 0.57 s is 570 ms, not the 569 that
+// 0.57 * 1000 truncates to.
+TEST(CliProfile, SecondsAreRoundedToTheNearestMillisecond) {
+    QTemporaryDir dir("/var/tmp/varnel-profile-XXXXXX");
+    QTemporaryDir reports;
+    ASSERT_TRUE(dir.isValid() && reports.isValid());
+    const QString json = reports.filePath("profile.json");
+    const CliResult result = RunCli({"profile", "--size-mb", "16", "--seconds", "0.57", "--quiet",
+                                     "--json", json, "--dir", dir.path()},
+                                    120000);
+    ASSERT_EQ(result.exitStatus, 0) << result.err.toStdString();
+    EXPECT_EQ(ReadJson(json).at("settings").at("figureMs"), 570);
+    EXPECT_TRUE(TestFilesIn(dir.path()).isEmpty());
+}
+
 // The profile's help names the run's options it takes, not only its own.
 TEST(CliProfile, HelpNamesEveryOptionItTakes) {
     const CliResult result = RunCli({"profile", "--help"});
