@@ -182,6 +182,24 @@ INSTANTIATE_TEST_SUITE_P(
                         });
                     },
                     "extra is not a field"},
+        // An escaped quote does not end the text: the brackets after it are still text.
+        HostileText{"bracketsAfterAnEscapedQuoteAreNoNesting",
+                    [] {
+                        return Spoiled([](Json& d) {
+                            d["hostName"] = "x\"" + std::string(100, '[');
+                            d["extra"] = 1;
+                        });
+                    },
+                    "extra is not a field"},
+        // An escaped backslash does not escape the quote that ends the text: the brackets after
+        // it nest.
+        HostileText{"aQuoteAfterAnEscapedBackslashEndsTheText",
+                    [] {
+                        return Replaced(SampleText(), "\"hostName\": \"bench-host\"",
+                                        "\"hostName\": \"x\\\\\", \"deep\": " +
+                                            std::string(40, '[') + std::string(40, ']'));
+                    },
+                    "nests more than 16 levels deep"},
         HostileText{"huge", [] { return std::string(kLargestRecordFileBytes + 1, ' '); },
                     "is too large to be a run record"}),
     [](const testing::TestParamInfo<HostileText>& info) { return std::string(info.param.name); });
