@@ -1,7 +1,10 @@
 // libFuzzer target: any bytes as a record file. The loader must refuse or read them, never
-// crash, hang, or let an exception out; a record it reads must write out and read back.
+// crash, hang, or let an exception out; a record it reads must write out and read back, and
+// what shows a record (its text block, the compare table beside itself) must take it.
+#include "cli/compare.h"
 #include "engine/record_file.h"
 #include "engine/record_json.h"
+#include "engine/record_text.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (loaded.record) {
         const RecordLoad again = RecordFromText(RecordToJson(*loaded.record).dump());
         if (!again.record) std::abort();
+        if (RecordText(*loaded.record).empty()) std::abort();
+        if (CompareText({"a.json", "b.json"}, {*loaded.record, *loaded.record}).empty())
+            std::abort();
     }
     return 0;
 }
