@@ -149,19 +149,31 @@ TEST(SpeedChart, SavePictureWritesAPng) {
     EXPECT_FALSE(chart.SavePicture(folder.filePath("missing/speed.png")));
 }
 
-// "Add saved run…" reads through the same loader as varnel-cli compare: a hostile file is refused
-// with its reason in a box, and the chart keeps what it had.
-TEST(SpeedChart, AddSavedRunRefusesAHostileFileWithItsReason) {
+// "Add saved run…" reads through the same loader as varnel-cli compare: a hostile or broken file
+// is refused with its reason in plain words in a box, and the chart keeps what it had.
+struct RefusedRun {
+    const char* name;
+    QByteArray contents;
+    const char* reason; // after the file's path
+};
+
+void PrintTo(const RefusedRun& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class AddSavedRunRefusal : public testing::TestWithParam<RefusedRun> {};
+
+TEST_P(AddSavedRunRefusal, SaysWhyInPlainWords) {
     QTemporaryDir home("/var/tmp/varnel-home-XXXXXX");
     ASSERT_TRUE(home.isValid());
     // The dialog keeps nothing in the user's real folders.
     qputenv("HOME", home.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit());
-    const QString path = home.filePath("huge-number.json");
+    const QString path = home.filePath(QString(GetParam().name) + ".json");
     {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("{\"schema\": 2, \"version\": 1e999}");
+        file.write(GetParam().contents);
     }
     TfmSpeedChart chart(nullptr);
     chart.ShowRecord(KnownRecord("vda", "2026-12-17T14:05:09Z"));
@@ -179,10 +191,22 @@ TEST(SpeedChart, AddSavedRunRefusesAHostileFileWithItsReason) {
     ModalBoxWatcher boxes;
     chart.findChild<QPushButton*>("cAddRun")->click();
     ASSERT_TRUE(boxes.WaitForBoxes(1));
-    EXPECT_EQ(boxes.Boxes()[0].text,
-              path + " is not a run record: it holds a number too large for any record.");
+    EXPECT_EQ(boxes.Boxes()[0].text, path + " " + GetParam().reason);
     EXPECT_EQ(LineSeries(chart).size(), 3u) << "nothing laid over";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, AddSavedRunRefusal,
+    testing::Values(RefusedRun{"hugeNumber", "{\"schema\": 2, \"version\": 1e999}",
+                               "is not a Varnel record: it holds a number too large for any "
+                               "record."},
+                    RefusedRun{"notJson", "{x",
+                               "is not a Varnel record: the text is not valid JSON at line 1, "
+                               "column 2."},
+                    RefusedRun{"cutShort", "{\"schema\": 3,\n \"runs\": [",
+                               "is not a Varnel record: the text ends at line 2, column 10 "
+                               "before its JSON is complete, as if the file had been cut short."}),
+    [](const testing::TestParamInfo<RefusedRun>& info) { return std::string(info.param.name); });
 
 } // namespace
 
