@@ -6,6 +6,7 @@
 // while the profile runs the main window's Run and the controls it shares are locked, and the
 // profile cannot start while the main window runs.
 
+#include "app/profile_size_limit.h"
 #include "engine/run_record.h"
 
 #include <QWidget>
@@ -61,6 +62,8 @@ private:
 
     void BuildControls();
     void FollowTestFolder();
+    // Shows why the size in the field is refused, naming the limit; false when it is.
+    bool CheckProfileSize();
     void MainWindowRunning(bool running);
     void ShowIdle();
     void ClearCells();
@@ -78,6 +81,7 @@ private:
     TResultsFolder* folder_;
     QLineEdit* cFolder;
     QSpinBox* cProfileSize;
+    QLabel* cProfileSizeNote; // why the size is refused; hidden while it is not
     QDoubleSpinBox* cFigureSeconds;
     QPushButton* cStart;
     QProgressBar* cProgress;
@@ -85,6 +89,8 @@ private:
     QPushButton* cCopyResults;
     QPushButton* cSaveResults;
     QPushButton* cSpeedChart;
+    ProfileSizeLimit sizeLimit_;
+    bool sizeSet_ = false;      // the field holds a size: the default or the user's
     std::array<Cell, 8> cells_; // row by row: each figure's read, then its write
     QString stepName_;          // the job running: writing the file, a figure's name
     QThread* thread_;
