@@ -1,5 +1,6 @@
 #include "app/speed_chart.h"
 
+#include "app/chart_legend.h"
 #include "app/file_dialogs.h"
 #include "app/results_file.h"
 #include "app/results_folder.h"
@@ -11,6 +12,7 @@
 #include <QChartView>
 #include <QDateTime>
 #include <QHBoxLayout>
+#include <QLegend>
 #include <QLineSeries>
 #include <QMessageBox>
 #include <QPushButton>
@@ -153,7 +155,7 @@ QColor ProfileFigureColor(std::size_t recordIndex, std::size_t figureIndex) {
 
 TfmSpeedChart::TfmSpeedChart(QWidget* owner, TResultsFolder* folder)
     : QWidget(owner, Qt::Window), folder_(folder ? folder : new TResultsFolder(this)),
-      chart_(new QChart), view_(new QChartView(chart_, this)),
+      chart_(new QChart), view_(new QChartView(chart_, this)), cLegend(new TChartLegend(this)),
       cAddRun(new QPushButton(QStringLiteral("Add saved run…"), this)),
       cSavePicture(new QPushButton(QStringLiteral("Save picture…"), this)) {
     setObjectName(QStringLiteral("fmSpeedChart"));
@@ -162,17 +164,21 @@ TfmSpeedChart::TfmSpeedChart(QWidget* owner, TResultsFolder* folder)
     view_->setRenderHint(QPainter::Antialiasing);
     cAddRun->setObjectName(QStringLiteral("cAddRun"));
     cSavePicture->setObjectName(QStringLiteral("cSavePicture"));
-    chart_->legend()->setVisible(true);
-    chart_->legend()->setAlignment(Qt::AlignBottom);
+    // The chart's own legend drops the entries it has no room for: the list beside it shows
+    // them all.
+    chart_->legend()->setVisible(false);
 
+    auto* drawing = new QHBoxLayout;
+    drawing->addWidget(view_, 1);
+    drawing->addWidget(cLegend);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cAddRun);
     buttons->addWidget(cSavePicture);
     buttons->addStretch();
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(view_, 1);
+    layout->addLayout(drawing, 1);
     layout->addLayout(buttons);
-    resize(720, 480);
+    resize(900, 480);
 
     connect(cAddRun, &QPushButton::clicked, this, &TfmSpeedChart::AddRunClick);
     connect(cSavePicture, &QPushButton::clicked, this, &TfmSpeedChart::SavePictureClick);
@@ -193,7 +199,7 @@ void TfmSpeedChart::AddSavedRecord(const RunRecord& record) {
 }
 
 bool TfmSpeedChart::SavePicture(const QString& path) {
-    return view_->grab().save(path, "PNG");
+    return PictureWithLegend(view_->grab().toImage(), cLegend->Entries(), font()).save(path, "PNG");
 }
 
 void TfmSpeedChart::SetRunGoing(bool going) {
@@ -256,11 +262,9 @@ void TfmSpeedChart::Redraw() {
     chart_->addAxis(time, Qt::AlignBottom);
     chart_->addAxis(speed, Qt::AlignLeft);
 
-    // With runs laid over each other every series says whose it is, and the legend stands at
-    // the side, one entry a line, where the names have the room they need.
+    // With runs laid over each other every series says whose it is.
     const bool named = records.size() > 1;
     const std::vector<QString> labels = RunLabels(records);
-    chart_->legend()->setAlignment(named ? Qt::AlignRight : Qt::AlignBottom);
     double lastSecond = 0.0;
     double topSpeed = 0.0;
     // One curve, shifted right by offsetSeconds; a curve of one point shows it as a point.
@@ -323,4 +327,5 @@ void TfmSpeedChart::Redraw() {
     speed->setLabelFormat(AxisLabelFormat(speed->min(), speed->max(), speed->tickCount()));
     chart_->setTitle(current_ ? QStringLiteral("Speed over time: %1").arg(RecordLabel(*current_))
                               : QStringLiteral("Speed over time"));
+    cLegend->Follow(*chart_);
 }

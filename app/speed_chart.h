@@ -15,6 +15,7 @@
 class QChart;
 class QChartView;
 class QPushButton;
+class TChartLegend;
 
 // The points of a phase's curve: at each sample's second, the MB/s (MB = 1048576 bytes) over the
 // interval since the previous point's sample (the phase's start for the first). A sample less
@@ -58,7 +59,8 @@ public:
     void ShowRecord(const RunRecord& record);
     // Lays the phases of a saved run over the others, named by its disk and date.
     void AddSavedRecord(const RunRecord& record);
-    // Writes the chart as it is drawn now; false when the file could not be written.
+    // Writes the chart as it is drawn now, with every legend entry; false when the file could not
+    // be written.
     bool SavePicture(const QString& path);
     // While a run goes on the window stays usable, but its file dialogs are off: a modal dialog
     // inside the run's event pump would hold the run, its clock running, and hide Abort.
@@ -74,6 +76,7 @@ private:
     TResultsFolder* folder_;
     QChart* chart_;
     QChartView* view_;
+    TChartLegend* cLegend;
     QPushButton* cAddRun;
     QPushButton* cSavePicture;
     std::optional<RunRecord> current_;

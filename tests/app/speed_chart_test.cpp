@@ -15,6 +15,7 @@
 #include <QLegend>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -106,7 +107,12 @@ TEST(SpeedChart, OneSeriesPerPhaseWithItsPointsAndVerdictMark) {
     auto* speed = qobject_cast<QValueAxis*>(vertical[0]);
     EXPECT_GE(time->max(), 3.0);
     EXPECT_GE(speed->max(), 200.0);
-    EXPECT_TRUE(chart.Chart()->legend()->isVisible());
+    // The legend beside the chart names each series.
+    auto* legend = chart.findChild<QListWidget*>("cLegend");
+    ASSERT_NE(legend, nullptr);
+    ASSERT_EQ(legend->count(), 3);
+    for (int i = 0; i < legend->count(); ++i)
+        EXPECT_EQ(legend->item(i)->text(), lines[static_cast<std::size_t>(i)]->name());
     EXPECT_TRUE(chart.Chart()->title().startsWith("Speed over time: vda "));
 }
 
@@ -335,7 +341,17 @@ TEST(SpeedChart, TwoRunsEntriesSayWhichRunAndEachRunKeepsAHueFamily) {
         EXPECT_EQ(hue(i), hue(3));
     const int apart = std::abs(hue(0) - hue(3));
     EXPECT_GE(std::min(apart, 360 - apart), 60);
-    EXPECT_EQ(chart.Chart()->legend()->alignment(), Qt::AlignRight);
+    // The legend stands at the side, one entry a line, where the names have the room they need.
+    chart.show();
+    auto* legend = chart.findChild<QListWidget*>("cLegend");
+    auto* view = chart.findChild<QChartView*>("cSpeedChart");
+    ASSERT_NE(legend, nullptr);
+    ASSERT_NE(view, nullptr);
+    EXPECT_GT(legend->geometry().left(), view->geometry().right());
+    for (int i = 0; i < legend->count(); ++i)
+        EXPECT_GE(legend->visualItemRect(legend->item(i)).width(),
+                  legend->fontMetrics().horizontalAdvance(legend->item(i)->text()))
+            << legend->item(i)->text().toStdString();
 }
 
 struct LabelCase {
