@@ -5,6 +5,7 @@
 #include "app/results_file.h"
 #include "app/results_folder.h"
 #include "app/run_state.h"
+#include "app/speed_chart.h"
 #include "app/ufmMain.h"
 #include "engine/decimal_text.h"
 #include "engine/pre_run_checks.h"
@@ -466,7 +467,8 @@ void TfmDriveProfile::ProfileEnded(const RunRecord& record, const QString& failu
         cProgress->setFormat(QStringLiteral("Stopped"));
     }
     ShowIdle();
-    emit ProfileRecorded(*record_);
+    // An open chart follows the profile, as the main window's follows its runs.
+    if (speedChart_) speedChart_->ShowRecord(*record_);
 }
 
 void TfmDriveProfile::CopyResultsClick() {
@@ -491,7 +493,19 @@ void TfmDriveProfile::SaveResultsClick() {
 }
 
 void TfmDriveProfile::SpeedChartClick() {
-    if (record_ && !Profiling()) emit SpeedChartRequested(*record_);
+    if (!record_ || Profiling()) return;
+    // The window's own chart: closed and reopened as the same, its saved runs kept.
+    if (!speedChart_) {
+        speedChart_ = new TfmSpeedChart(this, folder_);
+        speedChart_->setObjectName(QStringLiteral("fmProfileSpeedChart"));
+        speedChart_->setWindowTitle(QStringLiteral("Drive profile: Speed over time"));
+        connect(&main_, &TfmMain::RunningChanged, speedChart_, &TfmSpeedChart::SetRunGoing);
+        speedChart_->SetRunGoing(Running);
+    }
+    speedChart_->ShowRecord(*record_);
+    speedChart_->show();
+    speedChart_->raise();
+    speedChart_->activateWindow();
 }
 
 void TfmDriveProfile::closeEvent(QCloseEvent* event) {

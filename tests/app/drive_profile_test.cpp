@@ -111,7 +111,7 @@ TEST_F(DriveProfileTest, StartMeasuresTheEightFiguresAndLeavesNoFile) {
 
     // Speed over time: the eight figures one after another.
     QTest::mouseClick(Part<QPushButton>(*profile, "cSpeedChart"), Qt::LeftButton);
-    auto* chart = W().findChild<TfmSpeedChart*>("fmSpeedChart");
+    auto* chart = profile->findChild<TfmSpeedChart*>("fmProfileSpeedChart");
     ASSERT_NE(chart, nullptr);
     EXPECT_TRUE(chart->isVisible());
     const QList<QAbstractSeries*> series = chart->Chart()->series();
