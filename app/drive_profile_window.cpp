@@ -5,6 +5,7 @@
 #include "app/results_file.h"
 #include "app/results_folder.h"
 #include "app/run_state.h"
+#include "app/speed_chart.h"
 #include "app/ufmMain.h"
 #include "engine/decimal_text.h"
 #include "engine/pre_run_checks.h"
@@ -34,6 +35,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -101,10 +103,18 @@ void TfmDriveProfile::BuildControls() {
     cProfileSize = new QSpinBox(this);
     cProfileSize->setObjectName(QStringLiteral("cProfileSize"));
     cProfileSize->setSuffix(QStringLiteral(" MB"));
+    // Any number of digits the user types stays as typed: a size beyond the folder's room is
+    // refused in words beneath, never cut to another number by the field.
+    cProfileSize->setRange(0, std::numeric_limits<int>::max());
     cProfileSize->setAccessibleName(QStringLiteral("Test size"));
-    cProfileSize->setToolTip(QStringLiteral("The test file's size in MB, written in full before "
-                                            "the figures; at most the folder's free space"));
     lSize->setBuddy(cProfileSize);
+    cProfileSizeNote = new QLabel(this);
+    cProfileSizeNote->setObjectName(QStringLiteral("cProfileSizeNote"));
+    cProfileSizeNote->setWordWrap(true);
+    cProfileSizeNote->setAccessibleName(QStringLiteral("Test size limit"));
+    cProfileSizeNote->setToolTip(QStringLiteral("Why the test size cannot be used"));
+    cProfileSizeNote->hide();
+    connect(cProfileSize, &QSpinBox::valueChanged, this, &TfmDriveProfile::CheckProfileSize);
 
     auto* lSeconds = new QLabel(QStringLiteral("&Time per figure:"), this);
     cFigureSeconds = new QDoubleSpinBox(this);
@@ -137,6 +147,7 @@ void TfmDriveProfile::BuildControls() {
     startRow->addLayout(settings, 1);
     startRow->addWidget(cStart, 0, Qt::AlignBottom);
     layout->addLayout(startRow);
+    layout->addWidget(cProfileSizeNote);
 
     cProgress = new QProgressBar(this);
     cProgress->setObjectName(QStringLiteral("cProgress"));
@@ -255,18 +266,28 @@ void TfmDriveProfile::FollowTestFolder() {
     const QString folder = QString::fromLocal8Bit(main_.TestPath);
     cFolder->setText(folder);
     cFolder->setCursorPosition(0);
-    // Never more than the folder's free space; a folder that gives no figure keeps the limit of
-    // a test.
-    const DirectoryFacts facts = ExamineDirectory(main_.TestPath);
-    std::int64_t largestMB = kLargestTestSizeMB;
-    if (facts.examined && facts.totalBytes > 0)
-        largestMB =
-            std::min<std::int64_t>(largestMB, static_cast<std::int64_t>(facts.freeBytes / 1048576));
-    // Before the first range is set the box holds 0: it then gets the default size.
-    const bool defaultSize = cProfileSize->value() == 0;
-    cProfileSize->setRange(kSmallestTestSizeMB, static_cast<int>(std::max<std::int64_t>(
-                                                    largestMB, kSmallestTestSizeMB)));
-    if (defaultSize) cProfileSize->setValue(kProfileSizeMBDefault);
+    sizeLimit_ = ProfileSizeLimitIn(ExamineDirectory(main_.TestPath));
+    cProfileSize->setToolTip(
+        QStringLiteral("The test file's size in MB, written in full before the figures: "
+                       "%1 to %2 MB%3")
+            .arg(sizeLimit_.leastMB)
+            .arg(std::max(sizeLimit_.mostMB, sizeLimit_.leastMB))
+            .arg(sizeLimit_.byFreeSpace ? QStringLiteral(", the folder's free space") : QString()));
+    if (!sizeSet_) {
+        sizeSet_ = true;
+        cProfileSize->setValue(static_cast<int>(
+            std::clamp<std::int64_t>(kProfileSizeMBDefault, sizeLimit_.leastMB,
+                                     std::max(sizeLimit_.leastMB, sizeLimit_.mostMB))));
+    }
+    CheckProfileSize();
+}
+
+bool TfmDriveProfile::CheckProfileSize() {
+    const QString refusal = ProfileSizeRefusal(cProfileSize->value(), sizeLimit_, cFolder->text());
+    cProfileSizeNote->setText(refusal);
+    cProfileSizeNote->setVisible(!refusal.isEmpty());
+    cProfileSize->setAccessibleDescription(refusal);
+    return refusal.isEmpty();
 }
 
 void TfmDriveProfile::MainWindowRunning(bool running) {
@@ -355,6 +376,12 @@ void TfmDriveProfile::StartClick() {
     // One test on a disk at a time.
     if (Running) return;
     FollowTestFolder();
+    // The note beneath the field says why; the size stays as the user typed it.
+    if (!CheckProfileSize()) {
+        cProfileSize->setFocus();
+        cProfileSize->selectAll();
+        return;
+    }
     const std::int32_t sizeMB = cProfileSize->value();
     const DirectoryFacts facts = ExamineDirectory(main_.TestPath);
     RunSettings asRun;
@@ -440,7 +467,8 @@ void TfmDriveProfile::ProfileEnded(const RunRecord& record, const QString& failu
         cProgress->setFormat(QStringLiteral("Stopped"));
     }
     ShowIdle();
-    emit ProfileRecorded(*record_);
+    // An open chart follows the profile, as the main window's follows its runs.
+    if (speedChart_) speedChart_->ShowRecord(*record_);
 }
 
 void TfmDriveProfile::CopyResultsClick() {
@@ -465,7 +493,19 @@ void TfmDriveProfile::SaveResultsClick() {
 }
 
 void TfmDriveProfile::SpeedChartClick() {
-    if (record_ && !Profiling()) emit SpeedChartRequested(*record_);
+    if (!record_ || Profiling()) return;
+    // The window's own chart: closed and reopened as the same, its saved runs kept.
+    if (!speedChart_) {
+        speedChart_ = new TfmSpeedChart(this, folder_);
+        speedChart_->setObjectName(QStringLiteral("fmProfileSpeedChart"));
+        speedChart_->setWindowTitle(QStringLiteral("Drive profile: Speed over time"));
+        connect(&main_, &TfmMain::RunningChanged, speedChart_, &TfmSpeedChart::SetRunGoing);
+        speedChart_->SetRunGoing(Running);
+    }
+    speedChart_->ShowRecord(*record_);
+    speedChart_->show();
+    speedChart_->raise();
+    speedChart_->activateWindow();
 }
 
 void TfmDriveProfile::closeEvent(QCloseEvent* event) {

@@ -4,8 +4,10 @@
 // the main window's test folder, as a table read at a glance. The profile runs on a worker thread;
 // the window shows what the worker reports and asks it to stop. One test on a disk at a time:
 // while the profile runs the main window's Run and the controls it shares are locked, and the
-// profile cannot start while the main window runs.
+// profile cannot start while the main window runs. Its Speed over time is a window of its own,
+// with saved runs of its own: the main window's chart follows the main window's runs.
 
+#include "app/profile_size_limit.h"
 #include "engine/run_record.h"
 
 #include <QWidget>
@@ -21,6 +23,7 @@ class QPushButton;
 class QSpinBox;
 class QThread;
 class TfmMain;
+class TfmSpeedChart;
 class TProfileWorker;
 class TResultsFolder;
 
@@ -36,17 +39,13 @@ public:
     bool Profiling() const { return worker_ != nullptr; }
     // The last profile's record, complete or not; none before the first.
     const RunRecord* LastRecord() const { return record_ ? &*record_ : nullptr; }
+    // The profile's Speed over time window once opened; nullptr before.
+    TfmSpeedChart* SpeedChart() const { return speedChart_; }
 
     void StartClick();
     void CopyResultsClick();
     void SaveResultsClick();
     void SpeedChartClick();
-
-signals:
-    // A profile has ended: its record is the window's last.
-    void ProfileRecorded(const RunRecord& record);
-    // The user asks to see the record in the Speed over time window.
-    void SpeedChartRequested(const RunRecord& record);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -61,6 +60,8 @@ private:
 
     void BuildControls();
     void FollowTestFolder();
+    // Shows why the size in the field is refused, naming the limit; false when it is.
+    bool CheckProfileSize();
     void MainWindowRunning(bool running);
     void ShowIdle();
     void ClearCells();
@@ -78,6 +79,7 @@ private:
     TResultsFolder* folder_;
     QLineEdit* cFolder;
     QSpinBox* cProfileSize;
+    QLabel* cProfileSizeNote; // why the size is refused; hidden while it is not
     QDoubleSpinBox* cFigureSeconds;
     QPushButton* cStart;
     QProgressBar* cProgress;
@@ -85,9 +87,12 @@ private:
     QPushButton* cCopyResults;
     QPushButton* cSaveResults;
     QPushButton* cSpeedChart;
+    ProfileSizeLimit sizeLimit_;
+    bool sizeSet_ = false;      // the field holds a size: the default or the user's
     std::array<Cell, 8> cells_; // row by row: each figure's read, then its write
     QString stepName_;          // the job running: writing the file, a figure's name
     QThread* thread_;
     std::unique_ptr<TProfileWorker> worker_;
     std::optional<RunRecord> record_;
+    TfmSpeedChart* speedChart_ = nullptr;
 };

@@ -11,8 +11,7 @@ void TfmMain::OfferLeftoverRemoval() {
     const std::vector<LeftoverFile> leftovers = FindLeftoverTestFiles(TestPath);
     if (leftovers.empty()) return;
     const int answer = Application->MessageBox(
-        QString::fromLocal8Bit(LeftoverFoundText(leftovers, TestPath).c_str()) +
-            QStringLiteral("\nDelete them?"),
+        QString::fromLocal8Bit(LeftoverOfferText(leftovers, TestPath).c_str()),
         Application->Title(), MB_YESNO | MB_ICONQUESTION);
     if (answer != IDYES) return;
 

@@ -128,17 +128,9 @@ void TResultsMenu::ShowInSpeedChart(const RunRecord& record) {
 
 void TResultsMenu::DriveProfileClick() {
     if (Running) return;
-    // Owned by the main window, as the chart is: closed and reopened as the same.
-    if (!driveProfile_) {
-        driveProfile_ = new TfmDriveProfile(window_, folder_);
-        connect(driveProfile_, &TfmDriveProfile::SpeedChartRequested, this,
-                &TResultsMenu::ShowInSpeedChart);
-        // An open chart follows the profile as it follows the window's runs.
-        connect(driveProfile_, &TfmDriveProfile::ProfileRecorded, this,
-                [this](const RunRecord& record) {
-                    if (speedChart_) speedChart_->ShowRecord(record);
-                });
-    }
+    // Owned by the main window, as the chart is: closed and reopened as the same. It keeps a
+    // chart of its own.
+    if (!driveProfile_) driveProfile_ = new TfmDriveProfile(window_, folder_);
     driveProfile_->show();
     driveProfile_->raise();
     driveProfile_->activateWindow();

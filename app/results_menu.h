@@ -26,7 +26,7 @@ public:
     // A child of the window, which it watches for the menu's gestures.
     explicit TResultsMenu(TfmMain& window);
 
-    // The chart window once opened; nullptr before.
+    // The main window's chart once opened; nullptr before. The profile window has its own.
     TfmSpeedChart* SpeedChart() const { return speedChart_; }
     // The profile window once opened; nullptr before.
     TfmDriveProfile* DriveProfile() const { return driveProfile_; }
@@ -50,7 +50,7 @@ private:
     QAction* aSaveResults;
     QAction* aSpeedChart;
     QAction* aDriveProfile;
-    // The folder the results' dialogs start in, shared with the chart window.
+    // The folder the results' dialogs start in, shared with the chart and profile windows.
     TResultsFolder* folder_;
     TfmSpeedChart* speedChart_ = nullptr;
     TfmDriveProfile* driveProfile_ = nullptr;

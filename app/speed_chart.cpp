@@ -1,5 +1,6 @@
 #include "app/speed_chart.h"
 
+#include "app/chart_legend.h"
 #include "app/file_dialogs.h"
 #include "app/results_file.h"
 #include "app/results_folder.h"
@@ -11,7 +12,9 @@
 #include <QChartView>
 #include <QDateTime>
 #include <QHBoxLayout>
+#include <QLegend>
 #include <QLineSeries>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
@@ -153,29 +156,41 @@ QColor ProfileFigureColor(std::size_t recordIndex, std::size_t figureIndex) {
 
 TfmSpeedChart::TfmSpeedChart(QWidget* owner, TResultsFolder* folder)
     : QWidget(owner, Qt::Window), folder_(folder ? folder : new TResultsFolder(this)),
-      chart_(new QChart), view_(new QChartView(chart_, this)),
+      chart_(new QChart), view_(new QChartView(chart_, this)), cLegend(new TChartLegend(this)),
       cAddRun(new QPushButton(QStringLiteral("Add saved run…"), this)),
+      cRemoveRun(new QPushButton(QStringLiteral("Remove saved run"), this)),
+      cRemoveRunMenu(new QMenu(cRemoveRun)),
       cSavePicture(new QPushButton(QStringLiteral("Save picture…"), this)) {
     setObjectName(QStringLiteral("fmSpeedChart"));
     setWindowTitle(QStringLiteral("Speed over time"));
     view_->setObjectName(QStringLiteral("cSpeedChart"));
     view_->setRenderHint(QPainter::Antialiasing);
     cAddRun->setObjectName(QStringLiteral("cAddRun"));
+    cRemoveRun->setObjectName(QStringLiteral("cRemoveRun"));
+    cRemoveRun->setToolTip(QStringLiteral("Takes a saved run off the chart"));
+    cRemoveRunMenu->setObjectName(QStringLiteral("cRemoveRunMenu"));
+    cRemoveRun->setMenu(cRemoveRunMenu);
     cSavePicture->setObjectName(QStringLiteral("cSavePicture"));
-    chart_->legend()->setVisible(true);
-    chart_->legend()->setAlignment(Qt::AlignBottom);
+    // The chart's own legend drops the entries it has no room for: the list beside it shows
+    // them all.
+    chart_->legend()->setVisible(false);
 
+    auto* drawing = new QHBoxLayout;
+    drawing->addWidget(view_, 1);
+    drawing->addWidget(cLegend);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cAddRun);
+    buttons->addWidget(cRemoveRun);
     buttons->addWidget(cSavePicture);
     buttons->addStretch();
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(view_, 1);
+    layout->addLayout(drawing, 1);
     layout->addLayout(buttons);
-    resize(720, 480);
+    resize(900, 480);
 
     connect(cAddRun, &QPushButton::clicked, this, &TfmSpeedChart::AddRunClick);
     connect(cSavePicture, &QPushButton::clicked, this, &TfmSpeedChart::SavePictureClick);
+    connect(cRemoveRunMenu, &QMenu::aboutToShow, this, &TfmSpeedChart::FillRemoveMenu);
     // Escape closes it, as it closes other windows of its kind.
     auto* closeKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(closeKey, &QShortcut::activated, this, &QWidget::close);
@@ -192,8 +207,35 @@ void TfmSpeedChart::AddSavedRecord(const RunRecord& record) {
     Redraw();
 }
 
+void TfmSpeedChart::RemoveSavedRecord(std::size_t index) {
+    if (index >= saved_.size()) return;
+    saved_.erase(saved_.begin() + static_cast<std::ptrdiff_t>(index));
+    Redraw();
+}
+
 bool TfmSpeedChart::SavePicture(const QString& path) {
-    return view_->grab().save(path, "PNG");
+    return PictureWithLegend(view_->grab().toImage(), cLegend->Entries(), font()).save(path, "PNG");
+}
+
+std::vector<QString> TfmSpeedChart::Labels() const {
+    std::vector<const RunRecord*> records;
+    if (current_) records.push_back(&*current_);
+    for (const RunRecord& record : saved_)
+        records.push_back(&record);
+    return RunLabels(records);
+}
+
+void TfmSpeedChart::FillRemoveMenu() {
+    cRemoveRunMenu->clear();
+    const std::vector<QString> labels = Labels();
+    const std::size_t first = current_ ? 1 : 0;
+    for (std::size_t index = 0; index < saved_.size(); ++index) {
+        const QString& label = labels[first + index];
+        QAction* action = cRemoveRunMenu->addAction(label);
+        action->setObjectName(QStringLiteral("aRemoveRun%1").arg(index));
+        action->setToolTip(QStringLiteral("Takes %1 off the chart").arg(label));
+        connect(action, &QAction::triggered, this, [this, index] { RemoveSavedRecord(index); });
+    }
 }
 
 void TfmSpeedChart::SetRunGoing(bool going) {
@@ -236,16 +278,23 @@ void TfmSpeedChart::Redraw() {
         delete axis;
     }
 
-    std::vector<const RunRecord*> records;
-    if (current_) records.push_back(&*current_);
+    std::vector<const RunRecord*> every;
+    if (current_) every.push_back(&*current_);
     for (const RunRecord& record : saved_)
-        records.push_back(&record);
+        every.push_back(&record);
+    // Named over all the records, as the remove menu names them.
+    const std::vector<QString> everyLabel = Labels();
+    cRemoveRun->setEnabled(!saved_.empty());
     // A sustained write is drawn against the GB written; records of the other kind than the
     // first are left out, as their axes differ.
-    const bool written = !records.empty() && records.front()->kind == RecordKind::Sustained;
-    std::erase_if(records, [&](const RunRecord* record) {
-        return (record->kind == RecordKind::Sustained) != written;
-    });
+    const bool written = !every.empty() && every.front()->kind == RecordKind::Sustained;
+    std::vector<const RunRecord*> records;
+    std::vector<QString> labels;
+    for (std::size_t i = 0; i < every.size(); ++i)
+        if ((every[i]->kind == RecordKind::Sustained) == written) {
+            records.push_back(every[i]);
+            labels.push_back(everyLabel[i]);
+        }
 
     auto* time = new QValueAxis;
     time->setTitleText(written ? QStringLiteral("Written (GB)") : QStringLiteral("Time (s)"));
@@ -256,11 +305,8 @@ void TfmSpeedChart::Redraw() {
     chart_->addAxis(time, Qt::AlignBottom);
     chart_->addAxis(speed, Qt::AlignLeft);
 
-    // With runs laid over each other every series says whose it is, and the legend stands at
-    // the side, one entry a line, where the names have the room they need.
+    // With runs laid over each other every series says whose it is.
     const bool named = records.size() > 1;
-    const std::vector<QString> labels = RunLabels(records);
-    chart_->legend()->setAlignment(named ? Qt::AlignRight : Qt::AlignBottom);
     double lastSecond = 0.0;
     double topSpeed = 0.0;
     // One curve, shifted right by offsetSeconds; a curve of one point shows it as a point.
@@ -323,4 +369,5 @@ void TfmSpeedChart::Redraw() {
     speed->setLabelFormat(AxisLabelFormat(speed->min(), speed->max(), speed->tickCount()));
     chart_->setTitle(current_ ? QStringLiteral("Speed over time: %1").arg(RecordLabel(*current_))
                               : QStringLiteral("Speed over time"));
+    cLegend->Follow(*chart_);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The "Speed over time" window: MB/s against seconds for each phase of the last run, one series
 // per phase (a profile's figures one after another), with the phases of saved runs laid over them
-// for comparison. Not modal: it stays open and usable while the main window runs, and follows each
-// new run.
+// for comparison. Each window that has a chart owns one of its own, with its own saved runs, which
+// the user can take off again. Not modal: it stays open and usable while the main window runs, and
+// follows each new run of its window.
 
 #include "engine/run_record.h"
 
@@ -14,7 +15,9 @@
 
 class QChart;
 class QChartView;
+class QMenu;
 class QPushButton;
+class TChartLegend;
 
 // The points of a phase's curve: at each sample's second, the MB/s (MB = 1048576 bytes) over the
 // interval since the previous point's sample (the phase's start for the first). A sample less
@@ -58,7 +61,11 @@ public:
     void ShowRecord(const RunRecord& record);
     // Lays the phases of a saved run over the others, named by its disk and date.
     void AddSavedRecord(const RunRecord& record);
-    // Writes the chart as it is drawn now; false when the file could not be written.
+    // Takes the saved run (in the order added) off the chart.
+    void RemoveSavedRecord(std::size_t index);
+    std::size_t SavedRecordCount() const { return saved_.size(); }
+    // Writes the chart as it is drawn now, with every legend entry; false when the file could not
+    // be written.
     bool SavePicture(const QString& path);
     // While a run goes on the window stays usable, but its file dialogs are off: a modal dialog
     // inside the run's event pump would hold the run, its clock running, and hide Abort.
@@ -70,11 +77,18 @@ private:
     void AddRunClick();
     void SavePictureClick();
     void Redraw();
+    // Each record's name on the chart: the last run's, then the saved runs'.
+    std::vector<QString> Labels() const;
+    // Built as the menu opens: one entry per saved run, named as its curves are.
+    void FillRemoveMenu();
 
     TResultsFolder* folder_;
     QChart* chart_;
     QChartView* view_;
+    TChartLegend* cLegend;
     QPushButton* cAddRun;
+    QPushButton* cRemoveRun;
+    QMenu* cRemoveRunMenu;
     QPushButton* cSavePicture;
     std::optional<RunRecord> current_;
     std::vector<RunRecord> saved_;

@@ -5,8 +5,6 @@
 #include "engine/curve_reading.h"
 
 #include <QChart>
-#include <QLegend>
-#include <QLegendMarker>
 #include <QLineSeries>
 #include <QPen>
 #include <QScatterSeries>
@@ -83,8 +81,8 @@ ChartExtent AddSustainedSeries(QChart& chart, QValueAxis& written, QValueAxis& s
         foot->setColor(Qt::red);
         foot->setMarkerSize(12);
         foot->append(Gigabytes(fall.atBytes), fall.toMBPerSecond);
+        // Unnamed: the fall's line names it in the legend.
         attach(foot);
-        chart.legend()->markers(foot).front()->setVisible(false);
     }
     return extent;
 }

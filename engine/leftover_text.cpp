@@ -36,3 +36,9 @@ std::string LeftoverFoundText(const std::vector<LeftoverFile>& files,
            (one ? "an earlier run" : "earlier runs") + " did not delete " + (one ? "is" : "are") +
            " in " + directory + ".";
 }
+
+std::string LeftoverOfferText(const std::vector<LeftoverFile>& files,
+                              const std::string& directory) {
+    return LeftoverFoundText(files, directory) +
+           (files.size() == 1 ? "\nDelete it?" : "\nDelete them?");
+}

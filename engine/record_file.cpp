@@ -1,6 +1,7 @@
 #include "engine/record_file.h"
 
 #include "engine/record_json.h"
+#include "engine/text_position.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -41,9 +42,29 @@ RecordLoad Refused(std::string reason) {
     return {std::nullopt, std::move(reason)};
 }
 
+// What every reason about a file's contents begins with: the reader is told first what the file
+// is not, then why.
+RecordLoad NotARecord(const std::string& why) {
+    return Refused("is not a Varnel record: " + why);
+}
+
 RecordLoad TooLarge() {
-    return Refused("is too large to be a run record (more than " +
+    return Refused("is too large to be a Varnel record (more than " +
                    std::to_string(kLargestRecordFileBytes >> 20) + " MB)");
+}
+
+// The parser's fault in words a reader of the file can act on: where the text stops being JSON,
+// or that it ends before its JSON does. faultByte is the parser's count of the bytes it had read
+// when it gave up, the fault's own byte last; past the text's end when it ran out.
+RecordLoad NotJson(std::string_view text, std::size_t faultByte) {
+    const std::size_t lastFilled = text.find_last_not_of(" \t\n\r");
+    if (lastFilled == std::string_view::npos)
+        return NotARecord(text.empty() ? "the file is empty" : "the file holds only blank space");
+    if (faultByte > text.size())
+        return NotARecord("the text ends at " + PositionText(PositionOf(text, lastFilled)) +
+                          " before its JSON is complete, as if the file had been cut short");
+    return NotARecord("the text is not valid JSON at " +
+                      PositionText(PositionOf(text, faultByte > 0 ? faultByte - 1 : 0)));
 }
 
 } // namespace
@@ -52,20 +73,23 @@ RecordLoad RecordFromText(std::string_view text) {
     if (text.size() > kLargestRecordFileBytes) return TooLarge();
     // The parser keeps no limit of its own; a record is never nested this deep.
     if (NestingDepth(text) > kDeepestRecordNesting)
-        return Refused("is not a run record: it nests more than " +
-                       std::to_string(kDeepestRecordNesting) + " levels deep");
+        return NotARecord("it nests more than " + std::to_string(kDeepestRecordNesting) +
+                          " levels deep");
     nlohmann::json document;
     try {
         document = nlohmann::json::parse(text);
     } catch (const nlohmann::json::out_of_range&) {
         // The only range fault of a parse: a number beyond what a double holds (1e999).
-        return Refused("is not a run record: it holds a number too large for any record");
-    } catch (const nlohmann::json::exception& fault) {
-        return Refused(std::string("is not JSON: ") + fault.what());
+        return NotARecord("it holds a number too large for any record");
+    } catch (const nlohmann::json::parse_error& fault) {
+        return NotJson(text, fault.byte);
+    } catch (const nlohmann::json::exception&) {
+        // No other fault is known of a parse; its text is the parser's, not the reader's.
+        return NotARecord("the text is not valid JSON");
     }
     std::string reason;
     std::optional<RunRecord> record = RecordFromJson(document, &reason);
-    if (!record) return Refused("is not a run record: " + reason);
+    if (!record) return NotARecord(reason);
     return {std::move(record), {}};
 }
 

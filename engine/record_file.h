@@ -2,7 +2,8 @@
 // The one loader of run record files, for varnel-cli compare and the window's "Add saved run…"
 // alike. A record file comes from anywhere, so every file that is not a record this program
 // (of this or an earlier schema) wrote is refused with its reason in plain words: one too large
-// to be a record, one that is not JSON, one with a number no record holds, one nested deeper
+// to be a record, one that is not JSON (with the line and column where it stops being JSON, or
+// the place where a cut-short text ends), one with a number no record holds, one nested deeper
 // than a record, one with fields missing, extra or of the wrong kind.
 
 #include "engine/run_record.h"
@@ -20,7 +21,9 @@ constexpr int kDeepestRecordNesting = 16;
 
 struct RecordLoad {
     std::optional<RunRecord> record;
-    std::string reason; // why there is no record: "is not JSON: ...", "is not a run record: ..."
+    // Why there is no record, in plain words after the file's name: "is not a Varnel record: the
+    // text is not valid JSON at line 1, column 2", "is not a regular file", ...
+    std::string reason;
 };
 
 // The record the text holds.

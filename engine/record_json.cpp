@@ -774,7 +774,7 @@ std::optional<RunRecord> RecordFromJson(const nlohmann::json& document, std::str
         if (!document.is_object()) throw Malformed("the document is not a JSON object");
         const auto schema = document.find("schema");
         if (schema == document.end())
-            throw Malformed("the document has no \"schema\" number: it is not a run record");
+            throw Malformed("the document has no \"schema\" number, which every record has");
         if (!schema->is_number_unsigned() || !ReadableSchema(schema->get<std::int64_t>())) {
             // A hostile file's "schema" may be anything, of any length: it is quoted short.
             constexpr std::size_t kQuotedChars = 24;
@@ -786,8 +786,10 @@ std::optional<RunRecord> RecordFromJson(const nlohmann::json& document, std::str
         return ReadRecord(Reader(document, ""), static_cast<int>(schema->get<std::int64_t>()));
     } catch (const Malformed& fault) {
         if (error) *error = fault.what();
-    } catch (const nlohmann::json::exception& fault) {
-        if (error) *error = fault.what();
+    } catch (const nlohmann::json::exception&) {
+        // The reader checks each value's kind before it takes it, so this is a fault it missed;
+        // the parser's own text would mean nothing to the file's reader.
+        if (error) *error = "the document holds a value of a kind no record has there";
     } catch (const std::invalid_argument& fault) {
         if (error) *error = fault.what();
     }

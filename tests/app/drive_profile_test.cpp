@@ -1,14 +1,13 @@
 // The drive profile window on the real main window: opened from the results menu, a small real
 // profile on a folder of its own to its eight figures, a stop and a close in the middle of one,
 // and the main window's run and the profile keeping out of each other's way.
-#include "app/drive_profile_window.h"
 #include "app/results_file.h"
 #include "app/speed_chart.h"
 #include "cli/sustained_disk.h"
+#include "drive_profile_fixture.h"
 #include "engine/decimal_text.h"
 #include "engine/record_json.h"
 #include "engine/record_text.h"
-#include "main_window_fixture.h"
 #include "platform/disk_api.h"
 #include "support/file_dialog_answer.h"
 
@@ -29,73 +28,6 @@
 
 namespace {
 
-constexpr int kSmallProfileMB = 64;
-constexpr double kShortFigureSeconds = 0.2;
-// Long enough that a profile is surely in its first figure when the test acts.
-constexpr double kLongFigureSeconds = 60;
-constexpr int kGenerousMs = 60000;
-
-class DriveProfileTest : public MainWindowTest {
-protected:
-    void TearDown() override {
-        MainWindowTest::TearDown();
-        QGuiApplication::clipboard()->clear();
-    }
-
-    // The results menu on the message list, as the right mouse button opens it.
-    QAction* MenuEntry(const QString& text) {
-        QWidget* receiver = W().cMsg->viewport();
-        const QPoint at = receiver->rect().center();
-        QContextMenuEvent event(QContextMenuEvent::Mouse, at, receiver->mapToGlobal(at));
-        QApplication::sendEvent(receiver, &event);
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) return nullptr;
-        QAction* found = nullptr;
-        for (QAction* action : menu->actions())
-            if (action->text() == text) found = action;
-        menu->close();
-        return found;
-    }
-
-    TfmDriveProfile* OpenProfile() {
-        QAction* entry = MenuEntry("Drive profile…");
-        if (!entry || !entry->isEnabled()) return nullptr;
-        entry->trigger();
-        return W().findChild<TfmDriveProfile*>("fmDriveProfile");
-    }
-
-    template <typename T> T* Part(TfmDriveProfile& profile, const char* name) {
-        T* part = profile.findChild<T*>(name);
-        EXPECT_NE(part, nullptr) << name;
-        return part;
-    }
-
-    void SetProfile(TfmDriveProfile& profile, int sizeMB, double figureSeconds) {
-        Part<QSpinBox>(profile, "cProfileSize")->setValue(sizeMB);
-        Part<QDoubleSpinBox>(profile, "cFigureSeconds")->setValue(figureSeconds);
-    }
-
-    void ClickStart(TfmDriveProfile& profile) {
-        QTest::mouseClick(Part<QPushButton>(profile, "cStart"), Qt::LeftButton);
-    }
-
-    // Waits until the profile measures its first figure, with its test file written in full.
-    bool WaitForFirstFigure(TfmDriveProfile& profile) {
-        auto* progress = Part<QProgressBar>(profile, "cProgress");
-        return QTest::qWaitFor([&] { return progress->format().contains("(1 of 8)"); },
-                               kGenerousMs);
-    }
-
-    bool WaitUntilIdle(TfmDriveProfile& profile) {
-        return QTest::qWaitFor([&] { return !profile.Profiling(); }, kGenerousMs);
-    }
-
-    // The main window's controls the profile shares with it, and Run.
-    std::vector<QWidget*> SharedControls() {
-        return {W().cOk, W().cTestMbs, W().cSpinFileSize, W().cPath};
-    }
-};
-
 TEST_F(DriveProfileTest, MenuEntryOpensTheWindowOnTheTestFolder) {
     ASSERT_EQ(W().LastRecord(), nullptr) << "the entry needs no record";
     TfmDriveProfile* profile = OpenProfile();
@@ -112,20 +44,6 @@ TEST_F(DriveProfileTest, MenuEntryOpensTheWindowOnTheTestFolder) {
     // Opened again, it is the same window.
     ASSERT_EQ(OpenProfile(), profile);
     EXPECT_EQ(W().findChildren<TfmDriveProfile*>().size(), 1);
-}
-
-TEST_F(DriveProfileTest, TestSizeIsAGibibyteAtMostTheFoldersFreeSpace) {
-    TfmDriveProfile* profile = OpenProfile();
-    ASSERT_NE(profile, nullptr);
-    auto* size = Part<QSpinBox>(*profile, "cProfileSize");
-    DWORDLONG freeBytes = 0, totalBytes = 0, totalFree = 0;
-    ASSERT_TRUE(GetDiskFreeSpaceExA(TestDirectory().toLocal8Bit().constData(), &freeBytes,
-                                    &totalBytes, &totalFree));
-    const qint64 freeMB = static_cast<qint64>(freeBytes / 1048576);
-    EXPECT_EQ(size->value(), std::min<qint64>(1024, freeMB));
-    EXPECT_LE(size->maximum(), freeMB);
-    size->setValue(size->maximum() + 1);
-    EXPECT_LE(size->value(), freeMB);
 }
 
 TEST_F(DriveProfileTest, StartMeasuresTheEightFiguresAndLeavesNoFile) {
@@ -193,7 +111,7 @@ TEST_F(DriveProfileTest, StartMeasuresTheEightFiguresAndLeavesNoFile) {
 
     // Speed over time: the eight figures one after another.
     QTest::mouseClick(Part<QPushButton>(*profile, "cSpeedChart"), Qt::LeftButton);
-    auto* chart = W().findChild<TfmSpeedChart*>("fmSpeedChart");
+    auto* chart = profile->findChild<TfmSpeedChart*>("fmProfileSpeedChart");
     ASSERT_NE(chart, nullptr);
     EXPECT_TRUE(chart->isVisible());
     const QList<QAbstractSeries*> series = chart->Chart()->series();

@@ -181,7 +181,7 @@ TEST_P(KilledWindowRun, LeavesItsFileAndTheNextStartOffersIt) {
         EXPECT_EQ(boxes[0].icon, QMessageBox::Question);
         EXPECT_EQ(boxes[0].ownerName, "fmMain");
         EXPECT_EQ(boxes[0].text, QString("1 test file (%1) that an earlier run did not delete is "
-                                         "in %2.\nDelete them?")
+                                         "in %2.\nDelete it?")
                                      .arg(SizeText(sizeBytes), Folder()));
         EXPECT_TRUE(QFileInfo::exists(*leftover));
     }

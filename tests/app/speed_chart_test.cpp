@@ -15,6 +15,7 @@
 #include <QLegend>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -106,7 +107,12 @@ TEST(SpeedChart, OneSeriesPerPhaseWithItsPointsAndVerdictMark) {
     auto* speed = qobject_cast<QValueAxis*>(vertical[0]);
     EXPECT_GE(time->max(), 3.0);
     EXPECT_GE(speed->max(), 200.0);
-    EXPECT_TRUE(chart.Chart()->legend()->isVisible());
+    // The legend beside the chart names each series.
+    auto* legend = chart.findChild<QListWidget*>("cLegend");
+    ASSERT_NE(legend, nullptr);
+    ASSERT_EQ(legend->count(), 3);
+    for (int i = 0; i < legend->count(); ++i)
+        EXPECT_EQ(legend->item(i)->text(), lines[static_cast<std::size_t>(i)]->name());
     EXPECT_TRUE(chart.Chart()->title().startsWith("Speed over time: vda "));
 }
 
@@ -149,19 +155,31 @@ TEST(SpeedChart, SavePictureWritesAPng) {
     EXPECT_FALSE(chart.SavePicture(folder.filePath("missing/speed.png")));
 }
 
-// "Add saved run…" reads through the same loader as varnel-cli compare: a hostile file is refused
-// with its reason in a box, and the chart keeps what it had.
-TEST(SpeedChart, AddSavedRunRefusesAHostileFileWithItsReason) {
+// "Add saved run…" reads through the same loader as varnel-cli compare: a hostile or broken file
+// is refused with its reason in plain words in a box, and the chart keeps what it had.
+struct RefusedRun {
+    const char* name;
+    QByteArray contents;
+    const char* reason; // after the file's path
+};
+
+void PrintTo(const RefusedRun& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class AddSavedRunRefusal : public testing::TestWithParam<RefusedRun> {};
+
+TEST_P(AddSavedRunRefusal, SaysWhyInPlainWords) {
     QTemporaryDir home("/var/tmp/varnel-home-XXXXXX");
     ASSERT_TRUE(home.isValid());
     // The dialog keeps nothing in the user's real folders.
     qputenv("HOME", home.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit());
-    const QString path = home.filePath("huge-number.json");
+    const QString path = home.filePath(QString(GetParam().name) + ".json");
     {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("{\"schema\": 2, \"version\": 1e999}");
+        file.write(GetParam().contents);
     }
     TfmSpeedChart chart(nullptr);
     chart.ShowRecord(KnownRecord("vda", "2026-12-17T14:05:09Z"));
@@ -179,10 +197,22 @@ TEST(SpeedChart, AddSavedRunRefusesAHostileFileWithItsReason) {
     ModalBoxWatcher boxes;
     chart.findChild<QPushButton*>("cAddRun")->click();
     ASSERT_TRUE(boxes.WaitForBoxes(1));
-    EXPECT_EQ(boxes.Boxes()[0].text,
-              path + " is not a run record: it holds a number too large for any record.");
+    EXPECT_EQ(boxes.Boxes()[0].text, path + " " + GetParam().reason);
     EXPECT_EQ(LineSeries(chart).size(), 3u) << "nothing laid over";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, AddSavedRunRefusal,
+    testing::Values(RefusedRun{"hugeNumber", "{\"schema\": 2, \"version\": 1e999}",
+                               "is not a Varnel record: it holds a number too large for any "
+                               "record."},
+                    RefusedRun{"notJson", "{x",
+                               "is not a Varnel record: the text is not valid JSON at line 1, "
+                               "column 2."},
+                    RefusedRun{"cutShort", "{\"schema\": 3,\n \"runs\": [",
+                               "is not a Varnel record: the text ends at line 2, column 10 "
+                               "before its JSON is complete, as if the file had been cut short."}),
+    [](const testing::TestParamInfo<RefusedRun>& info) { return std::string(info.param.name); });
 
 } // namespace
 
@@ -311,7 +341,17 @@ TEST(SpeedChart, TwoRunsEntriesSayWhichRunAndEachRunKeepsAHueFamily) {
         EXPECT_EQ(hue(i), hue(3));
     const int apart = std::abs(hue(0) - hue(3));
     EXPECT_GE(std::min(apart, 360 - apart), 60);
-    EXPECT_EQ(chart.Chart()->legend()->alignment(), Qt::AlignRight);
+    // The legend stands at the side, one entry a line, where the names have the room they need.
+    chart.show();
+    auto* legend = chart.findChild<QListWidget*>("cLegend");
+    auto* view = chart.findChild<QChartView*>("cSpeedChart");
+    ASSERT_NE(legend, nullptr);
+    ASSERT_NE(view, nullptr);
+    EXPECT_GT(legend->geometry().left(), view->geometry().right());
+    for (int i = 0; i < legend->count(); ++i)
+        EXPECT_GE(legend->visualItemRect(legend->item(i)).width(),
+                  legend->fontMetrics().horizontalAdvance(legend->item(i)->text()))
+            << legend->item(i)->text().toStdString();
 }
 
 struct LabelCase {

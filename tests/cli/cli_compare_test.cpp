@@ -144,7 +144,8 @@ TEST_F(CliCompare, RefusesAFileThatIsNoRecordOfThisSchema) {
     otherSchema["schema"] = 4;
     const std::vector<RefusedFile> refusals{
         {"missing.json", {}, "cannot be read: No such file or directory"},
-        {"broken.json", "{\"schema\": 1, \"runs\": [", "is not JSON"},
+        {"broken.json", "{\"schema\": 1, \"runs\": [",
+         "is not a Varnel record: the text ends at line 1, column 23 before its JSON is complete"},
         {"other.json", QByteArray::fromStdString(otherSchema.dump()), "schema 4"},
         {"list.json", "[1, 2]", "not a JSON object"},
         {"old.json", "{\"version\": \"2.10.16.222\", \"runs\": []}", "no \"schema\""},

@@ -160,10 +160,11 @@ INSTANTIATE_TEST_SUITE_P(
         HostileText{"foreignJson",
                     [] { return std::string("{\"name\": \"package\", \"version\": \"1.0\"}"); },
                     "no \"schema\" number"},
-        HostileText{"notJson", [] { return std::string("schema: 1\nruns: []\n"); }, "is not JSON"},
+        HostileText{"notJson", [] { return std::string("schema: 1\nruns: []\n"); },
+                    "is not a Varnel record: the text is not valid JSON at line 1, column 1"},
         HostileText{"invalidUtf8",
                     [] { return Replaced(SampleText(), "bench-host", "bench-\xff\xfe"); },
-                    "is not JSON"},
+                    "is not a Varnel record: the text is not valid JSON at line "},
         HostileText{"deepNesting",
                     [] { return std::string(100000, '[') + std::string(100000, ']'); },
                     "nests more than 16 levels deep"},
@@ -201,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "nests more than 16 levels deep"},
         HostileText{"huge", [] { return std::string(kLargestRecordFileBytes + 1, ' '); },
-                    "is too large to be a run record"}),
+                    "is too large to be a Varnel record"}),
     [](const testing::TestParamInfo<HostileText>& info) { return std::string(info.param.name); });
 
 TEST(RecordFile, ReadsBackEverySampleRecord) {
@@ -260,5 +261,59 @@ TEST_F(RecordFileOnDisk, RefusesWhatIsNoRegularFileOrTooLargeWithoutReadingIt) {
     std::filesystem::resize_file(File("huge.json"), std::uintmax_t{8} << 30);
     EXPECT_NE(LoadRecordFile(File("huge.json")).reason.find("is too large"), std::string::npos);
 }
+
+// A broken file is answered in words its reader can act on: what the file is not, then what is
+// wrong and where, never the parser's own text.
+struct BrokenFile {
+    const char* name;
+    std::string contents;
+    const char* reason; // the whole reason
+};
+
+void PrintTo(const BrokenFile& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BrokenRecordFile : public RecordFileOnDisk, public testing::WithParamInterface<BrokenFile> {};
+
+TEST_P(BrokenRecordFile, SaysWhatIsWrongAndWhere) {
+    const std::string path = File("broken.json");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << GetParam().contents;
+    }
+    const RecordLoad loaded = LoadRecordFile(path);
+    EXPECT_FALSE(loaded.record);
+    EXPECT_EQ(loaded.reason, GetParam().reason);
+    EXPECT_EQ(loaded.reason.find("json.exception"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BrokenRecordFile,
+    testing::Values(
+        BrokenFile{"empty", "", "is not a Varnel record: the file is empty"},
+        BrokenFile{"blank", "  \n\t\n", "is not a Varnel record: the file holds only blank space"},
+        BrokenFile{"notJson", "{x",
+                   "is not a Varnel record: the text is not valid JSON at line 1, column 2"},
+        // Lines count from the newlines, columns in characters: "é" is one.
+        BrokenFile{"notJsonLater", "{\n  \"host\": \"é\",\n  oops\n}",
+                   "is not a Varnel record: the text is not valid JSON at line 3, column 3"},
+        BrokenFile{"moreAfterTheJson", "{} {}",
+                   "is not a Varnel record: the text is not valid JSON at line 1, column 4"},
+        BrokenFile{"truncated", "{\"schema\": 3, \"runs\": [",
+                   "is not a Varnel record: the text ends at line 1, column 23 before its JSON "
+                   "is complete, as if the file had been cut short"},
+        BrokenFile{"truncatedInAString", "{\n  \"hostName\": \"bénch",
+                   "is not a Varnel record: the text ends at line 2, column 20 before its JSON "
+                   "is complete, as if the file had been cut short"},
+        BrokenFile{"list", "[1, 2]", "is not a Varnel record: the document is not a JSON object"},
+        BrokenFile{"text", "\"a run\"",
+                   "is not a Varnel record: the document is not a JSON object"},
+        BrokenFile{"otherObject", "{\"name\": \"package\"}",
+                   "is not a Varnel record: the document has no \"schema\" number, which every "
+                   "record has"},
+        BrokenFile{"recordWithoutItsFields", "{\"schema\": 3}",
+                   "is not a Varnel record: kind is missing"}),
+    [](const testing::TestParamInfo<BrokenFile>& info) { return std::string(info.param.name); });
 
 } // namespace
