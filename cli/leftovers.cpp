@@ -24,7 +24,9 @@ std::size_t HandleLeftovers(const std::string& directory, bool remove) {
         text += QLatin1Char(':');
         for (const LeftoverFile& file : leftovers)
             text += QStringLiteral("\n  ") + QString::fromLocal8Bit(file.path.c_str());
-        PrintNote(text + QStringLiteral("\nvarnel-cli: --remove-leftovers deletes them."));
+        PrintNote(text + (leftovers.size() == 1
+                              ? QStringLiteral("\nvarnel-cli: --remove-leftovers deletes it.")
+                              : QStringLiteral("\nvarnel-cli: --remove-leftovers deletes them.")));
         return leftovers.size();
     }
     for (const LeftoverFile& file : leftovers) {

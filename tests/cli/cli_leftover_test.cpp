@@ -45,7 +45,7 @@ TEST_P(CliKilledRun, LeavesItsFileWhichTheNextRunNamesAndRemovesOnRequest) {
     EXPECT_EQ(noted.exitStatus, 0) << noted.err.toStdString();
     EXPECT_TRUE(noted.err.contains("1 test file (")) << noted.err.toStdString();
     EXPECT_TRUE(noted.err.contains("\n  " + *leftover + "\n")) << noted.err.toStdString();
-    EXPECT_TRUE(noted.err.contains("--remove-leftovers deletes them")) << noted.err.toStdString();
+    EXPECT_TRUE(noted.err.contains("--remove-leftovers deletes it.")) << noted.err.toStdString();
     EXPECT_TRUE(QFileInfo::exists(*leftover)) << "without the option nothing is deleted";
 
     const CliResult removed = RunCli(runArguments + QStringList{"--remove-leftovers"});
