@@ -279,8 +279,10 @@ TEST_F(CliProfileOnDevice, TheDeviceCarriesEveryFigure) {
 }
 
 // On the machine's own disk (the folder for large temporary files), the 32 random reads in flight
-// reach the disk: it saw a queue well above one. (How many more operations per second that makes
-// is the bench's to measure: other tests share the disk.)
+// reach the disk: it saw a queue above one, and above what one read at a time gives. (How deep
+// depends on how fast the program submits against how fast the disk answers: a completion is
+// taken before the next operation is queued, so a slow build on a fast disk keeps fewer in
+// flight. How many more operations per second that makes is the bench's to measure.)
 TEST(CliProfileOnTheOrdinaryDisk, TheDiskSeesTheDepth) {
     QTemporaryDir dir("/var/tmp/varnel-profile-XXXXXX");
     ASSERT_TRUE(dir.isValid());
@@ -295,7 +297,12 @@ TEST(CliProfileOnTheOrdinaryDisk, TheDiskSeesTheDepth) {
     const nlohmann::json& deep = Figure(record, "rnd 4K Q32T1 read");
     if (!deep.at("deviceQueueDepth").is_number() || deep.at("verdict") != "disk")
         GTEST_SKIP() << "/var/tmp is on no disk of its own here: " << deep.dump();
-    EXPECT_GT(deep.at("deviceQueueDepth").get<double>(), 4.0) << result.out.toStdString();
+    const nlohmann::json& single = Figure(record, "rnd 4K Q1T1 read");
+    ASSERT_TRUE(single.at("deviceQueueDepth").is_number()) << single.dump();
+    EXPECT_GT(deep.at("deviceQueueDepth").get<double>(), 1.5) << result.out.toStdString();
+    EXPECT_GT(deep.at("deviceQueueDepth").get<double>(),
+              single.at("deviceQueueDepth").get<double>() * 1.5)
+        << result.out.toStdString();
 }
 
 // A profile's file is far larger than its 0.2 s figures need: the signal comes while it runs.
