@@ -180,6 +180,8 @@ TEST_F(DriveProfileTest, StopMidProfileEndsItAndLeavesNoFile) {
     ASSERT_EQ(record->figures.size(), 1u) << "no figure starts after a stop";
     EXPECT_EQ(record->figures.front().result.end, PhaseEnd::Aborted);
     EXPECT_LT(record->figures.front().result.elapsedMs, kLongFigureSeconds * 1000);
+    // The figure cut short says so in its cell, where a failed one says "failed".
+    EXPECT_EQ(Part<QFrame>(*profile, "cSeq1MQ8Read")->accessibleDescription(), "stopped");
     for (QWidget* control : SharedControls())
         EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
 }
@@ -252,6 +254,8 @@ TEST_F(DriveProfileTest, ClosingDoesNotWaitForADeviceThatHoldsItsWrites) {
     EXPECT_TRUE(TestFiles().isEmpty()) << TestFiles().join(", ").toStdString();
     ASSERT_NE(profile->LastRecord(), nullptr);
     EXPECT_TRUE(profile->LastRecord()->figures.empty()) << "no figure after a stop in the fill";
+    // A fill cut short by the stop is a stop, not a write that failed.
+    EXPECT_EQ(Part<QLabel>(*profile, "cStatus")->text(), "Profile stopped.");
 }
 
 TEST_F(DriveProfileTest, TheProfileLocksRunAndTheControlsItShares) {
