@@ -4,6 +4,7 @@
 #include "app/file_dialogs.h"
 #include "app/results_file.h"
 #include "app/results_folder.h"
+#include "app/speed_points.h"
 #include "app/sustained_chart.h"
 #include "engine/byte_units.h"
 #include "engine/verdict.h"
@@ -27,9 +28,6 @@
 
 namespace {
 
-// Shorter intervals than this are joined to the next: the rate over a few milliseconds is noise.
-constexpr std::uint32_t kShortestIntervalMs = 50;
-
 QString PhaseTitle(TimedPhase phase) {
     switch (phase) {
     case TimedPhase::Write:
@@ -43,40 +41,6 @@ QString PhaseTitle(TimedPhase phase) {
 }
 
 } // namespace
-
-std::vector<QPointF> SpeedPoints(const PhaseRecord& phase) {
-    std::vector<QPointF> points;
-    const auto rate = [](const PhaseSample& from, const PhaseSample& to) {
-        return QPointF(to.elapsedMs / 1000.0, Megabytes(to.bytes - from.bytes) /
-                                                  ((to.elapsedMs - from.elapsedMs) / 1000.0));
-    };
-    // The interval each point covers starts at `from`; `before` started the previous point's.
-    PhaseSample before;
-    PhaseSample from;
-    bool pending = false;
-    for (const PhaseSample& sample : phase.samples) {
-        if (sample.bytes < from.bytes) continue;
-        if (sample.elapsedMs >= from.elapsedMs + kShortestIntervalMs) {
-            points.push_back(rate(from, sample));
-            before = from;
-            from = sample;
-            pending = false;
-        } else {
-            pending = true;
-        }
-    }
-    if (!pending) return points;
-    // The phase's totals close the last interval, often a moment after the sample before them:
-    // their few bytes over a millisecond would draw a spike, so they extend the last interval.
-    const PhaseSample& last = phase.samples.back();
-    if (!points.empty()) {
-        points.pop_back();
-        from = before;
-    }
-    if (last.elapsedMs > from.elapsedMs && last.bytes >= from.bytes)
-        points.push_back(rate(from, last));
-    return points;
-}
 
 QString AxisLabelFormat(double minimum, double maximum, int tickCount) {
     if (tickCount < 2 || maximum <= minimum) return QStringLiteral("%.0f");

@@ -19,12 +19,6 @@ class QMenu;
 class QPushButton;
 class TChartLegend;
 
-// The points of a phase's curve: at each sample's second, the MB/s (MB = 1048576 bytes) over the
-// interval since the previous point's sample (the phase's start for the first). A sample less
-// than 50 ms after that has no point of its own: its interval joins the next one, and the
-// phase's totals join the last interval.
-std::vector<QPointF> SpeedPoints(const PhaseRecord& phase);
-
 // "Sequential read (cache)": the phase as the result box names it, with a verdict other than
 // disk in brackets.
 QString PhaseSeriesName(const PhaseRecord& phase);

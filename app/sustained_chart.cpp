@@ -1,6 +1,7 @@
 #include "app/sustained_chart.h"
 
 #include "app/speed_chart.h"
+#include "app/speed_points.h"
 #include "engine/byte_units.h"
 #include "engine/curve_reading.h"
 
@@ -11,22 +12,6 @@
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
-
-namespace {} // namespace
-
-std::vector<QPointF> WrittenSpeedPoints(const PhaseRecord& write) {
-    // SpeedPoints' seconds stand for the sample whose interval ends there; that sample's bytes
-    // are where the point goes.
-    std::vector<QPointF> points = SpeedPoints(write);
-    std::size_t sample = 0;
-    for (QPointF& point : points) {
-        const auto ms = static_cast<std::uint32_t>(std::llround(point.x() * 1000.0));
-        while (sample + 1 < write.samples.size() && write.samples[sample].elapsedMs < ms)
-            ++sample;
-        point.setX(Gigabytes(write.samples.empty() ? 0 : write.samples[sample].bytes));
-    }
-    return points;
-}
 
 QString PlateauName(const CurvePlateau& plateau) {
     return QStringLiteral("Plateau %1")

@@ -12,10 +12,6 @@
 class QChart;
 class QValueAxis;
 
-// The points of the write's curve: at the GB written (2^30 bytes) by each sample, the MB/s over
-// the interval since the previous point, as SpeedPoints joins short intervals.
-std::vector<QPointF> WrittenSpeedPoints(const PhaseRecord& write);
-
 // "Plateau 482 MB/s" for the plateau's line, "Fall to 482 MB/s after 42.1 GB" for the mark.
 QString PlateauName(const CurvePlateau& plateau);
 QString FallName(const CurveFall& fall);

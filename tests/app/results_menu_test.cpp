@@ -2,6 +2,7 @@
 // they are enabled, and what Copy results puts on the clipboard.
 #include "app/results_menu.h"
 #include "app/speed_chart.h"
+#include "app/speed_points.h"
 #include "engine/record_text.h"
 #include "main_window_fixture.h"
 

@@ -1,6 +1,7 @@
 // The speed-over-time window for records with known samples: its series, points, names, axes and
 // the picture it saves.
 #include "app/speed_chart.h"
+#include "app/speed_points.h"
 
 #include "support/modal_box_watcher.h"
 
