@@ -2,6 +2,7 @@
 // the picture it saves.
 #include "app/speed_chart.h"
 #include "app/speed_points.h"
+#include "engine/profile_figures.h"
 
 #include "support/modal_box_watcher.h"
 
@@ -115,6 +116,35 @@ TEST(SpeedChart, OneSeriesPerPhaseWithItsPointsAndVerdictMark) {
     for (int i = 0; i < legend->count(); ++i)
         EXPECT_EQ(legend->item(i)->text(), lines[static_cast<std::size_t>(i)]->name());
     EXPECT_TRUE(chart.Chart()->title().startsWith("Speed over time: vda "));
+}
+
+// A profile's figures follow one another on the seconds axis: each curve starts where the figure
+// before it ended, as they ran.
+TEST(SpeedChart, EachProfileFigureFollowsTheOneBeforeIt) {
+    RunRecord record;
+    record.kind = RecordKind::Profile;
+    record.startedAt = "2026-12-17T14:05:09Z";
+    record.storage.device = "vda";
+    const std::uint32_t figureMs[] = {1000, 2000, 500};
+    for (std::size_t i = 0; i < std::size(figureMs); ++i) {
+        const std::uint32_t ms = figureMs[i];
+        PhaseRecord result =
+            Phase(TimedPhase::Read, {{ms / 2, 10 * kMB}, {ms, 20 * kMB}}, Verdict::Disk);
+        record.figures.push_back({kProfileFigures[i], TransferKind::Read, result});
+    }
+    TfmSpeedChart chart(nullptr);
+    chart.ShowRecord(record);
+    const std::vector<QLineSeries*> lines = LineSeries(chart);
+    ASSERT_EQ(lines.size(), std::size(figureMs));
+    double start = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const QList<QPointF> points = lines[i]->points();
+        ASSERT_EQ(points.size(), 2) << i;
+        // Its points at its own samples' seconds, counted from the end of the one before.
+        EXPECT_DOUBLE_EQ(points[0].x(), start + figureMs[i] / 2000.0) << i;
+        EXPECT_DOUBLE_EQ(points[1].x(), start + figureMs[i] / 1000.0) << i;
+        start += figureMs[i] / 1000.0;
+    }
 }
 
 TEST(SpeedChart, SavedRunsAreLaidOverTheLastAndNamedByDiskAndDate) {
