@@ -5,6 +5,7 @@
 #include "app/results_file.h"
 #include "app/results_folder.h"
 #include "app/run_state.h"
+#include "app/seconds_left.h"
 #include "app/speed_chart.h"
 #include "app/ufmMain.h"
 #include "engine/decimal_text.h"
@@ -439,8 +440,7 @@ void TfmDriveProfile::ShowFigureStarting(const QString& name, int index, int cou
 void TfmDriveProfile::ShowProgress(int permille, quint32 leftMs) {
     cProgress->setValue(permille);
     if (leftMs > 0 || !stepName_.startsWith(QStringLiteral("Writing")))
-        cProgress->setFormat(QStringLiteral("%1, %2 s left")
-                                 .arg(stepName_, Decimal(std::ceil(leftMs / 100.0) / 10.0, 1)));
+        cProgress->setFormat(stepName_ + QStringLiteral(", ") + SecondsLeftText(leftMs));
 }
 
 void TfmDriveProfile::ProfileEnded(const RunRecord& record, const QString& failure) {

@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSpinBox>
 #include <ostream>
@@ -169,6 +170,12 @@ TEST_F(DriveProfileTest, StopMidProfileEndsItAndLeavesNoFile) {
     ClickStart(*profile);
     ASSERT_TRUE(WaitForFirstFigure(*profile));
     ASSERT_EQ(TestFiles().size(), 1) << "the profile measures a file of its own";
+    // The bar fills as the figure runs and says the time it has left.
+    auto* progress = Part<QProgressBar>(*profile, "cProgress");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return progress->value() > 0; }, kGenerousMs));
+    EXPECT_LT(progress->value(), progress->maximum());
+    EXPECT_TRUE(progress->format().contains(QRegularExpression(R"(\(1 of 8\), \d+\.\d s left$)")))
+        << progress->format().toStdString();
 
     ClickStart(*profile); // now Stop
     ASSERT_TRUE(WaitUntilIdle(*profile));
