@@ -3,6 +3,7 @@
 // window with the limit named, the field keeping the number the user typed.
 #include "drive_profile_fixture.h"
 #include "platform/disk_api.h"
+#include "platform/private_mount.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -47,11 +48,9 @@ constexpr int kFolderMB = 100;
 class DriveProfileSizeTest : public DriveProfileTest {
 protected:
     void SetUp() override {
-        if (geteuid() != 0) GTEST_SKIP() << "mounting needs root";
-        if (unshare(CLONE_NEWNS) != 0)
-            GTEST_SKIP() << "no private mount namespace: " << std::strerror(errno);
-        ASSERT_EQ(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0)
-            << std::strerror(errno);
+        const std::string skip = EnterPrivateMountNamespace();
+        if (!skip.empty()) GTEST_SKIP() << skip;
+        ASSERT_FALSE(HasFailure());
         const QByteArray folder = scratch_.path().toLocal8Bit();
         const std::string options = "size=" + std::to_string(kFolderMB) + "m,mode=0700";
         ASSERT_EQ(mount("varnel-test", folder.constData(), "tmpfs", 0, options.c_str()), 0)

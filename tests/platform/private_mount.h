@@ -20,14 +20,24 @@
 #include <unistd.h>
 #include <vector>
 
+// Gives the calling thread (and the threads and programs it starts) a mount namespace of its
+// own whose mounts nobody outside sees. Returns why a test must skip (no root, no namespace), or
+// an empty string; mounts that cannot be made private are a failure of the test.
+inline std::string EnterPrivateMountNamespace() {
+    if (geteuid() != 0) return "mounting needs root";
+    if (unshare(CLONE_NEWNS) != 0)
+        return std::string("no private mount namespace: ") + std::strerror(errno);
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        ADD_FAILURE() << "mounts cannot be made private: " << std::strerror(errno);
+    return {};
+}
+
 class PrivateMountTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (geteuid() != 0) GTEST_SKIP() << "mounting needs root";
-        if (unshare(CLONE_NEWNS) != 0)
-            GTEST_SKIP() << "no private mount namespace: " << std::strerror(errno);
-        ASSERT_EQ(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0)
-            << std::strerror(errno);
+        const std::string skip = EnterPrivateMountNamespace();
+        if (!skip.empty()) GTEST_SKIP() << skip;
+        ASSERT_FALSE(HasFailure());
     }
 
     ~PrivateMountTest() override {
