@@ -26,7 +26,9 @@ void ProfileFace::FillFailed(const PhaseRecord& fill, const PhaseOutcome& outcom
 
 void ProfileFace::FillFinished(const PhaseOutcome& outcome) {
     ClearProgress();
-    NoteEngine(outcome);
+    // Said once, before the table: what carried the operations (the fill's engine carries the
+    // figures too).
+    if (notes_) std::fprintf(stderr, "%s\n", EngineNote(outcome, "the figures", false).c_str());
 }
 
 void ProfileFace::FigureStarting(const ProfileStep& step, std::size_t, std::size_t) {
@@ -39,13 +41,6 @@ void ProfileFace::FigureStarting(const ProfileStep& step, std::size_t, std::size
         std::fflush(stdout);
         headerPrinted_ = true;
     }
-}
-
-void ProfileFace::NoteEngine(const PhaseOutcome& outcome) {
-    // Said once: what carried the operations.
-    if (engineNoted_ || outcome.end == PhaseEnd::OpenFailed) return;
-    if (notes_) std::fprintf(stderr, "%s\n", EngineNote(outcome, "the figures", false).c_str());
-    engineNoted_ = true;
 }
 
 void ProfileFace::Progress(const DepthProgress& progress, std::uint32_t plannedMs) {
@@ -66,7 +61,6 @@ void ProfileFace::Progress(const DepthProgress& progress, std::uint32_t plannedM
 
 void ProfileFace::FigureFinished(const ProfileFigureRecord& figure, const PhaseOutcome& outcome) {
     ClearProgress();
-    NoteEngine(outcome);
     if (outcome.end == PhaseEnd::OpenFailed && outcome.directIoRefused)
         std::fprintf(stderr, "varnel-cli: the file system refuses direct access; --cache enabled "
                              "tests through the cache instead.\n");

@@ -24,14 +24,12 @@ public:
 
 private:
     void ClearProgress();
-    void NoteEngine(const PhaseOutcome& outcome);
 
     bool printLines_;
     bool showProgress_;
     bool notes_;
     bool progressDrawn_ = false;
     bool headerPrinted_ = false;
-    bool engineNoted_ = false;
     std::string label_;           // of the job running: "writing the test file", a figure's name
     std::uint64_t fillBytes_ = 0; // the fill's bytes, for its percentage
 };
